@@ -1,0 +1,42 @@
+// Character files: one saved build in a profile file (extension "st").
+//
+// Six sections, seventeen keys: [Quillmarsh] Version, [Class] Class,
+// [Status] LV STR DEX VIT ENE, [Equip] AddLife AddMana AddMana_P ManaHeal,
+// [Bonus5] and [Life20] Normal NightMare Hell. The unspent count is not
+// stored; Load works it out again from the level, the boxes and the points.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "profile/Mod_IniFile.h"
+#include "profile/notifier.h"
+#include "rules/sheet.h"
+
+namespace orrinwick {
+
+inline constexpr const char* kLoadErrorCaption = "読込エラー";
+inline constexpr const char* kSaveErrorCaption = "保存エラー";
+inline constexpr const char* kNotCharFileMessage = "キャラデータファイルではありません";
+inline constexpr const char* kNewerVersionMessage = "PGのVersionが古い為読めません";
+inline constexpr const char* kLoadOverflowMessage = "値が範囲を超えるため読み込めません";
+
+// The seventeen values of a build, in the order Save writes them.
+std::vector<IniEntry> CharFileEntries(const SheetState& state);
+
+// Writes the build to `path` in one safe rewrite, keeping every other section
+// and key the file holds. A failure is reported in a box captioned
+// kSaveErrorCaption and returns false; the file is then as it was.
+bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
+
+struct LoadResult {
+  bool ok = false;
+  std::string error;  // the refusal box's text when !ok
+};
+
+// Loads `path` into the sheet. Every value is checked on a copy of the sheet
+// first; a refused file is reported in one box captioned kLoadErrorCaption and
+// leaves the sheet exactly as it was.
+LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
+
+}  // namespace orrinwick

@@ -1,0 +1,64 @@
+// Profile files: sectioned key=value text, the settings file beside the
+// executable and the character files the user saves.
+//
+// This module is the only code that touches them. Each call opens, uses and
+// closes the file; nothing stays open. Texts cross it as UTF-8. A file that is
+// valid UTF-8 is read as UTF-8, any other as code page 932; a write keeps the
+// file's own encoding and a new file is UTF-8. Every write is a safe rewrite:
+// a temporary file in the same folder, flushed and renamed over the target.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/notifier.h"
+
+namespace orrinwick {
+
+// Whether a write reached the disk, and the system's reason when it did not.
+struct WriteResult {
+  bool ok = true;
+  std::string reason;
+  explicit operator bool() const { return ok; }
+};
+
+struct IniEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+namespace Mod_IniFile {
+
+// Fixes IniPath from the running executable (/proc/self/exe, links resolved):
+// its directory, one "/", its base name without extension, ".ini".
+void Ini_Init();
+// Fixes IniPath to an explicit settings file (the companion tool's --settings,
+// tests).
+void Ini_Init(const std::string& settings_path);
+// The path rule on its own: "/opt/x/orrinwick" gives "/opt/x/orrinwick.ini",
+// "/orrinwick" gives "/orrinwick.ini".
+std::string SettingsPathFor(const std::string& executable_path);
+const std::string& IniPath();
+
+// The value of key in section of file, or def when the file, the section or
+// the key is missing (an existing empty key gives ""). An empty file means
+// IniPath. A stored value longer than 255 bytes in the file's encoding comes
+// back cut to at most 255 bytes, never inside a character. A file that exists
+// but cannot be read is reported through notify (empty caption) and gives "".
+std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
+                     std::string_view file, Notifier& notify);
+
+// Stores value under key in section of file, creating the file, the section
+// (at the end of the file) and the key (at the end of its section) as needed;
+// every other line stays byte for byte. An empty file means IniPath.
+WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
+                      std::string_view file);
+
+// The entries applied in order, as that many Ini_Write calls would, but in one
+// safe rewrite: the file holds all of them or none.
+WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file);
+
+}  // namespace Mod_IniFile
+}  // namespace orrinwick

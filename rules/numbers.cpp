@@ -1,0 +1,152 @@
+#include "rules/numbers.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace orrinwick {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct NumberSpan {
+  size_t sign = 0;     // position of the sign, or npos
+  size_t begin = 0;    // first character after the sign
+  size_t end = 0;      // one past the last character of the number
+  bool negative = false;
+  bool any_digit = false;
+};
+
+// Scans blanks, sign, digits, point, digits from `from`.
+NumberSpan ScanNumber(std::string_view t, size_t from) {
+  NumberSpan n;
+  size_t i = from;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    n.negative = t[i] == '-';
+    ++i;
+  }
+  n.begin = i;
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  n.any_digit = i > n.begin;
+  n.end = i;
+  if (i < t.size() && t[i] == '.') {
+    size_t j = i + 1;
+    while (j < t.size() && IsDigit(t[j])) ++j;
+    if (j > i + 1 || n.any_digit) {
+      n.any_digit = n.any_digit || j > i + 1;
+      n.end = j;
+    }
+  }
+  return n;
+}
+
+double SpanValue(std::string_view t, const NumberSpan& n) {
+  const char* first = t.data() + n.begin;
+  const char* last = t.data() + n.end;
+  double v = 0.0;
+  auto r = std::from_chars(first, last, v, std::chars_format::fixed);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: a non-zero digit before the point
+    // means the magnitude overflowed.
+    bool big = false;
+    for (const char* p = first; p < last && *p != '.'; ++p) big = big || *p != '0';
+    v = big ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (r.ec != std::errc()) {
+    v = 0.0;
+  }
+  return n.negative ? -v : v;
+}
+
+std::string_view Trim(std::string_view t) {
+  while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
+double NumVal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  NumberSpan n = ScanNumber(text, i);
+  if (!n.any_digit) return 0.0;
+  return SpanValue(text, n);
+}
+
+std::string NumText(double value) {
+  if (value == 0.0) return "0";
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  // Fifteen significant digits, then laid out without an exponent.
+  std::array<char, 64> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                         std::chars_format::scientific, 14);
+  std::string_view sci(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
+  size_t e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos))
+    if (IsDigit(c)) digits += c;
+  int exponent = 0;
+  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                  exponent);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = value < 0 ? "-" : "";
+  if (exponent >= 0) {
+    const size_t whole = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out += digits;
+      out.append(whole - digits.size(), '0');
+    } else {
+      out += digits.substr(0, whole);
+      out += '.';
+      out += digits.substr(whole);
+    }
+  } else {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out += digits;
+  }
+  return out;
+}
+
+std::optional<int16_t> ToInt16(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double r = std::nearbyint(value);  // ties to even under the default mode
+  if (r < -32768.0 || r > 32767.0) return std::nullopt;
+  return static_cast<int16_t>(r);
+}
+
+std::optional<double> TextToDouble(std::string_view text) {
+  std::string_view t = Trim(text);
+  NumberSpan n = ScanNumber(t, 0);
+  if (!n.any_digit || n.end != t.size()) return std::nullopt;
+  return SpanValue(t, n);
+}
+
+std::optional<int16_t> TextToInt16(std::string_view text) {
+  std::optional<double> v = TextToDouble(text);
+  if (!v) return std::nullopt;
+  return ToInt16(*v);
+}
+
+std::string IntText(long long value) { return std::to_string(value); }
+
+std::string Format00(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+  return value < 0 ? "-" + digits : digits;
+}
+
+std::string Format0_0(double value) {
+  if (value == 0.0) return "0.0";
+  std::array<char, 400> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 1);
+  if (r.ec != std::errc()) return NumText(value);
+  return std::string(buf.data(), r.ptr);
+}
+
+}  // namespace orrinwick

@@ -1,0 +1,40 @@
+// The number rules every figure of the sheet goes through. All of them are
+// independent of the process locale and never change the rounding mode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orrinwick {
+
+// The number at the start of a text: leading blanks, an optional sign, digits,
+// an optional point and digits; reading stops at the first character that does
+// not fit; no number gives 0. "+50" is 50, "(52)" is 0. Too many digits give
+// an infinity.
+double NumVal(std::string_view text);
+
+// Decimal text of a double with at most 15 significant digits, never an
+// exponent, no trailing zeros, no point for whole values, "0" for -0.
+std::string NumText(double value);
+
+// Nearest integer, ties to even; nullopt for a result outside the 16-bit range
+// and for NaN or an infinity (the overflow error).
+std::optional<int16_t> ToInt16(double value);
+
+// Strict conversions of a whole numeric text (blanks around it allowed);
+// nullopt for an empty or non-numeric text, or a result beyond 16 bits.
+std::optional<int16_t> TextToInt16(std::string_view text);
+std::optional<double> TextToDouble(std::string_view text);
+
+// Plain decimal text of an integer.
+std::string IntText(long long value);
+
+// The "00" pattern: at least two digits.
+std::string Format00(long long value);
+
+// The "0.0" pattern: one decimal, at least one digit before the point.
+std::string Format0_0(double value);
+
+}  // namespace orrinwick

@@ -1,0 +1,407 @@
+#include "rules/sheet.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "rules/numbers.h"
+
+namespace orrinwick {
+
+namespace {
+
+struct CtlInfo {
+  Ctl ctl;
+  const char* name;
+  int size;
+};
+
+constexpr CtlInfo kControls[] = {
+    {Ctl::Lbl_Class, "Lbl_Class", 1},       {Ctl::Lbl_LV, "Lbl_LV", 1},
+    {Ctl::Lbl_Bonus, "Lbl_Bonus", 1},       {Ctl::Lbl_Status, "Lbl_Status", 4},
+    {Ctl::Lbl_STAMINA, "Lbl_STAMINA", 1},   {Ctl::Lbl_LIFE, "Lbl_LIFE", 1},
+    {Ctl::Lbl_RealLife, "Lbl_RealLife", 1}, {Ctl::Lbl_MANA, "Lbl_MANA", 1},
+    {Ctl::Lbl_RealMana, "Lbl_RealMana", 1}, {Ctl::Lbl_Enchant, "Lbl_Enchant", 3},
+    {Ctl::Lbl_ManaHeal, "Lbl_ManaHeal", 1}, {Ctl::Lbl_Heal, "Lbl_Heal", 1},
+    {Ctl::HScr_Class, "HScr_Class", 1},     {Ctl::HScr_LV, "HScr_LV", 1},
+    {Ctl::HScr_Status, "HScr_Status", 4},   {Ctl::HScr_Enchant, "HScr_Enchant", 3},
+    {Ctl::HScr_ManaHeal, "HScr_ManaHeal", 1}, {Ctl::Chk_Bonus, "Chk_Bonus", 3},
+    {Ctl::Chk_Life, "Chk_Life", 3},
+};
+
+const CtlInfo& Info(Ctl c) { return kControls[static_cast<size_t>(c)]; }
+
+// 16-bit signed arithmetic: nullopt where the result leaves -32768..32767.
+std::optional<int16_t> Fit16(long v) {
+  if (v < -32768 || v > 32767) return std::nullopt;
+  return static_cast<int16_t>(v);
+}
+
+// The shown form of a bonus: "+" before a positive number.
+std::string SignedText(double v, std::string plain) { return v > 0 ? "+" + plain : plain; }
+
+// The caption or value of a control in a state.
+std::string& CaptionOf(SheetState& s, ControlId id) {
+  const auto i = static_cast<size_t>(id.index);
+  switch (id.ctl) {
+    case Ctl::Lbl_Class: return s.Lbl_Class;
+    case Ctl::Lbl_LV: return s.Lbl_LV;
+    case Ctl::Lbl_Bonus: return s.Lbl_Bonus;
+    case Ctl::Lbl_Status: return s.Lbl_Status.at(i);
+    case Ctl::Lbl_STAMINA: return s.Lbl_STAMINA;
+    case Ctl::Lbl_LIFE: return s.Lbl_LIFE;
+    case Ctl::Lbl_RealLife: return s.Lbl_RealLife;
+    case Ctl::Lbl_MANA: return s.Lbl_MANA;
+    case Ctl::Lbl_RealMana: return s.Lbl_RealMana;
+    case Ctl::Lbl_Enchant: return s.Lbl_Enchant.at(i);
+    case Ctl::Lbl_ManaHeal: return s.Lbl_ManaHeal;
+    case Ctl::Lbl_Heal: return s.Lbl_Heal;
+    default: break;
+  }
+  std::abort();  // not a caption: a programming error
+}
+
+int16_t& ValueOf(SheetState& s, ControlId id) {
+  const auto i = static_cast<size_t>(id.index);
+  switch (id.ctl) {
+    case Ctl::HScr_Class: return s.HScr_Class;
+    case Ctl::HScr_LV: return s.HScr_LV;
+    case Ctl::HScr_Status: return s.HScr_Status.at(i);
+    case Ctl::HScr_Enchant: return s.HScr_Enchant.at(i);
+    case Ctl::HScr_ManaHeal: return s.HScr_ManaHeal;
+    case Ctl::Chk_Bonus: return s.Chk_Bonus.at(i);
+    case Ctl::Chk_Life: return s.Chk_Life.at(i);
+    default: break;
+  }
+  std::abort();  // not a bar or a box: a programming error
+}
+
+}  // namespace
+
+bool IsCaption(Ctl c) { return c <= Ctl::Lbl_Heal; }
+bool IsBar(Ctl c) { return c >= Ctl::HScr_Class && c <= Ctl::HScr_ManaHeal; }
+bool IsCheck(Ctl c) { return c == Ctl::Chk_Bonus || c == Ctl::Chk_Life; }
+int ArraySize(Ctl c) { return Info(c).size; }
+const char* ControlName(Ctl c) { return Info(c).name; }
+
+const std::vector<ControlId>& AllControls() {
+  static const std::vector<ControlId> all = [] {
+    std::vector<ControlId> v;
+    for (const CtlInfo& info : kControls)
+      for (int i = 0; i < info.size; ++i) v.push_back({info.ctl, i});
+    return v;
+  }();
+  return all;
+}
+
+double BudgetFormula(const SheetState& s) {
+  int boxes = 0;
+  for (int16_t v : s.Chk_Bonus) boxes += v == 1 ? 1 : 0;
+  long added = 0;
+  for (int16_t v : s.AddStat) added += v;
+  return 5.0 * (NumVal(s.Lbl_LV) - 1) + 5.0 * boxes - static_cast<double>(added);
+}
+
+// Marks one user event or start-up: messages met inside it are gathered and
+// shown as at most one per caption when the outermost one ends.
+class Sheet::Operation {
+ public:
+  explicit Operation(Sheet& sheet) : sheet_(sheet), outer_(sheet.depth_ == 0) {
+    if (outer_) sheet_.gathering_.emplace(*sheet_.notifier_);
+    ++sheet_.depth_;
+  }
+  ~Operation() {
+    --sheet_.depth_;
+    if (outer_) sheet_.gathering_.reset();
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  Sheet& sheet_;
+  bool outer_;
+};
+
+Sheet::Sheet() : notifier_(&silent_) {}
+Sheet::Sheet(Notifier& notifier) : notifier_(&notifier) {}
+
+std::unique_ptr<Sheet> Sheet::Copy(Notifier* notifier) const {
+  auto copy = notifier ? std::make_unique<Sheet>(*notifier) : std::make_unique<Sheet>();
+  copy->s_ = s_;
+  return copy;
+}
+
+Notifier& Sheet::CurrentNotifier() { return gathering_ ? *gathering_ : *notifier_; }
+
+void Sheet::Report(ControlId id) {
+  if (view_) view_->ControlChanged(id);
+}
+
+std::string& Sheet::CaptionRef(ControlId id) { return CaptionOf(s_, id); }
+int16_t& Sheet::ValueRef(ControlId id) { return ValueOf(s_, id); }
+
+const std::string& Sheet::Caption(ControlId id) const {
+  return const_cast<Sheet*>(this)->CaptionRef(id);
+}
+
+int16_t Sheet::Value(ControlId id) const { return const_cast<Sheet*>(this)->ValueRef(id); }
+
+void Sheet::SetCaption(ControlId id, std::string text) {
+  std::string& ref = CaptionRef(id);
+  if (ref == text) return;
+  ref = std::move(text);
+  Report(id);
+}
+
+void Sheet::SetValue(ControlId id, int16_t value) {
+  int16_t& ref = ValueRef(id);
+  if (ref == value) return;  // setting a control to its own value raises nothing
+  ref = value;
+  Report(id);
+  Raise(id);
+}
+
+void Sheet::Raise(ControlId id) {
+  switch (id.ctl) {
+    case Ctl::HScr_Class: HScr_Class_Change(); break;
+    case Ctl::HScr_LV: HScr_LV_Change(); break;
+    case Ctl::HScr_Status: HScr_Status_Change(id.index); break;
+    case Ctl::HScr_Enchant: HScr_Enchant_Change(id.index); break;
+    case Ctl::HScr_ManaHeal: HScr_ManaHeal_Change(); break;
+    case Ctl::Chk_Bonus: Chk_Bonus_Click(id.index); break;
+    case Ctl::Chk_Life: Chk_Life_Click(id.index); break;
+    default: break;
+  }
+}
+
+void Sheet::Restore(const SheetState& state) {
+  SheetState old = std::move(s_);
+  s_ = state;
+  for (const ControlId& id : AllControls()) {
+    const bool changed = IsCaption(id.ctl) ? CaptionOf(old, id) != CaptionOf(s_, id)
+                                           : ValueOf(old, id) != ValueOf(s_, id);
+    if (changed) Report(id);
+  }
+}
+
+bool Sheet::UserSetValue(ControlId id, int16_t value) {
+  // A widget echoing a value the sheet just gave it, inside a handler.
+  if (depth_ > 0) {
+    SetValue(id, value);
+    return false;
+  }
+  Operation op(*this);
+  const SheetState before = s_;
+  overflow_ = false;
+  SetValue(id, value);
+  if (overflow_) {
+    overflow_ = false;
+    Restore(before);
+    CurrentNotifier().Notify(kEditOverflowMessage, "");
+    return false;
+  }
+  return !(s_ == before);
+}
+
+void Sheet::StartUp() {
+  Operation op(*this);
+  ClassList list = LoadClassList(CurrentNotifier());
+  s_.ClassList = std::move(list.names);
+  s_.ClassCount = list.count;
+  for (int i = 0; i < 3; ++i) SetCaption({Ctl::Lbl_Enchant, i}, "0");
+  SetCaption({Ctl::Lbl_ManaHeal}, "0");
+  s_.ClassIndex = 0;
+  overflow_ = false;
+  Set_Class();
+  if (overflow_) CurrentNotifier().Notify(kEditOverflowMessage, "");
+}
+
+void Sheet::Set_Class() {
+  // Only a bad index from outside could miss the list; it reads as a class
+  // without a name or a section.
+  const bool known = s_.ClassIndex >= 0 && static_cast<size_t>(s_.ClassIndex) < s_.ClassList.size();
+  const std::string name = known ? s_.ClassList[static_cast<size_t>(s_.ClassIndex)] : std::string();
+  SetCaption({Ctl::Lbl_Class}, name);
+  s_.Params = LoadClassParams(name, s_.ClassCount == 0 || !known, CurrentNotifier());
+  s_.AddStat = {0, 0, 0, 0};
+  // The unspent count starts from the points-reward boxes already taken.
+  SetCaption({Ctl::Lbl_Bonus}, "0");
+  for (int q = 0; q < 3; ++q)
+    if (s_.Chk_Bonus[static_cast<size_t>(q)] == 1)
+      SetCaption({Ctl::Lbl_Bonus}, NumText(NumVal(s_.Lbl_Bonus) + 5));
+  SetCaption({Ctl::Lbl_LV}, "1");
+  // Raises the level change when the bar moves; Lbl_LV already reads 1, so it adds nothing.
+  SetValue({Ctl::HScr_LV}, 1);
+  HScr_LV_Change();
+}
+
+void Sheet::HScr_Class_Change() {
+  const int16_t v = s_.HScr_Class;
+  if (v == kSpinRest) return;
+  if (v < kSpinRest) {
+    if (s_.ClassIndex > 0) {
+      --s_.ClassIndex;
+      Set_Class();
+    }
+  } else if (s_.ClassIndex < s_.ClassCount - 1) {
+    ++s_.ClassIndex;
+    Set_Class();
+  }
+  SetValue({Ctl::HScr_Class}, kSpinRest);
+}
+
+void Sheet::HScr_LV_Change() {
+  // Lbl_LV remembers the level the unspent points were last counted for.
+  const double levels = s_.HScr_LV - NumVal(s_.Lbl_LV);
+  SetCaption({Ctl::Lbl_Bonus}, NumText(NumVal(s_.Lbl_Bonus) + levels * 5));
+  SetCaption({Ctl::Lbl_LV}, IntText(s_.HScr_LV));
+  Calc_Status();
+}
+
+void Sheet::HScr_Status_Change(int index) {
+  const auto i = static_cast<size_t>(index);
+  const ControlId bar{Ctl::HScr_Status, index};
+  const int16_t v = s_.HScr_Status.at(i);
+  if (v == kSpinRest) return;
+  if (v < kSpinRest) {
+    // An attribute never drops below the class's starting value.
+    if (s_.AddStat[i] > 0) {
+      SetCaption({Ctl::Lbl_Bonus}, NumText(NumVal(s_.Lbl_Bonus) + 1));
+      --s_.AddStat[i];
+      Calc_Status();
+    }
+  } else if (NumVal(s_.Lbl_Bonus) > 0 && s_.AddStat[i] < 32767) {
+    SetCaption({Ctl::Lbl_Bonus}, NumText(NumVal(s_.Lbl_Bonus) - 1));
+    ++s_.AddStat[i];
+    Calc_Status();
+  }
+  SetValue(bar, kSpinRest);
+}
+
+void Sheet::Chk_Bonus_Click(int index) {
+  const double delta = s_.Chk_Bonus.at(static_cast<size_t>(index)) == 1 ? 5 : -5;
+  SetCaption({Ctl::Lbl_Bonus}, NumText(NumVal(s_.Lbl_Bonus) + delta));
+}
+
+void Sheet::Chk_Life_Click(int /*index*/) { Calc_Status(); }
+
+void Sheet::HScr_Enchant_Change(int index) {
+  const auto i = static_cast<size_t>(index);
+  const ControlId bar{Ctl::HScr_Enchant, index};
+  const int16_t v = s_.HScr_Enchant.at(i);
+  if (v == kSpinRest) return;
+  std::optional<int16_t> a = ToInt16(NumVal(s_.Lbl_Enchant[i]));
+  if (!a) {  // a loaded caption beyond 16 bits: nothing to step
+    SetValue(bar, kSpinRest);
+    return;
+  }
+  // The bounds test the value before the step and do not clamp it.
+  int16_t n = *a;
+  if (v < kSpinRest) {
+    if (n > -999) --n;
+  } else if (n < 999) {
+    ++n;
+  }
+  SetCaption({Ctl::Lbl_Enchant, index}, SignedText(n, IntText(n)));
+  Calc_Status();
+  SetValue(bar, kSpinRest);
+}
+
+void Sheet::HScr_ManaHeal_Change() {
+  const int16_t bar = s_.HScr_ManaHeal;
+  if (bar == kSpinRest) return;
+  // Regeneration keeps fractions: a loaded +2.5 steps to +3.5 or +1.5.
+  double v = NumVal(s_.Lbl_ManaHeal);
+  if (bar < kSpinRest) {
+    if (v > 0) v -= 1;
+  } else if (v < 999) {
+    v += 1;
+  }
+  SetCaption({Ctl::Lbl_ManaHeal}, SignedText(v, NumText(v)));
+  Calc_Status();
+  SetValue({Ctl::HScr_ManaHeal}, kSpinRest);
+}
+
+bool Sheet::Calc_Status() {
+  const ClassParams& p = s_.Params;
+  auto fail = [this] {
+    overflow_ = true;
+    return false;
+  };
+
+  // Attribute totals: 16-bit sums of the starting value and the added points.
+  std::array<std::string, 4> status;
+  for (size_t i = 0; i < 4; ++i) {
+    auto total = Fit16(long{p.BaseStat[i]} + s_.AddStat[i]);
+    if (!total) return fail();
+    status[i] = IntText(*total);
+  }
+
+  // Growth per level starts at level 2.
+  auto l1 = Fit16(long{s_.HScr_LV} - 1);
+  if (!l1) return fail();
+  // Both growth terms are divided by 10 as doubles and added before the one
+  // floor, so a fraction is dropped once from their sum. The products are
+  // 16-bit; the floored sums and starting values are not held to 16 bits.
+  auto grow = [&](int16_t added, int16_t per_point10, int16_t per_level10,
+                  int16_t start) -> std::optional<double> {
+    auto by_points = Fit16(long{added} * per_point10);
+    auto by_level = Fit16(long{*l1} * per_level10);
+    if (!by_points || !by_level) return std::nullopt;
+    return std::floor(*by_points / 10.0 + *by_level / 10.0) + start;
+  };
+  auto stamina = grow(s_.AddStat[2], p.VIT2STAM10, p.UpSTAM10, p.BaseStat[4]);
+  auto life = grow(s_.AddStat[2], p.VIT2LIFE10, p.UpLIFE10, p.BaseStat[5]);
+  auto mana = grow(s_.AddStat[3], p.ENE2MANA10, p.UpMANA10, p.BaseStat[6]);
+  if (!stamina || !life || !mana) return fail();
+
+  // Event life, 20 for each life-reward box taken, added to the shown life.
+  std::string life_text = NumText(*life);
+  for (int16_t box : s_.Chk_Life)
+    if (box == 1) life_text = NumText(NumVal(life_text) + 20);
+
+  // Life with equipment: the bonus is rounded to a whole number first.
+  auto life_bonus = ToInt16(NumVal(s_.Lbl_Enchant[0]));
+  if (!life_bonus) return fail();
+  std::string real_life =
+      *life_bonus != 0 ? "(" + NumText(NumVal(life_text) + *life_bonus) + ")" : std::string();
+
+  // Mana with equipment: the flat bonus first, then the percentage of the
+  // mana including it; only M1 and M2 are rounded.
+  const std::string mana_text = NumText(*mana);
+  const double flat = NumVal(s_.Lbl_Enchant[1]);
+  auto m1 = ToInt16(NumVal(mana_text) + flat);
+  if (!m1) return fail();
+  const double percent = NumVal(s_.Lbl_Enchant[2]);
+  auto m2 = ToInt16((*m1 * percent) / 100 + *m1);
+  if (!m2) return fail();
+  std::string real_mana = NumVal(mana_text) == *m2 ? std::string() : "(" + IntText(*m2) + ")";
+
+  // Mana regained per second, from the mana with equipment, evaluated left to
+  // right exactly in this order (the ties of ToInt16 depend on it).
+  const double regen = NumVal(s_.Lbl_ManaHeal);
+  double t = *m2;
+  t = t * 256;
+  t = t / 3000;
+  t = t * (regen + 100);
+  t = t / 100;
+  t = t * 25;
+  t = t / 256;
+  t = t * 10;
+  auto tenths = ToInt16(t);
+  if (!tenths) return fail();
+  const float per_second = static_cast<float>(*tenths / 10.0);
+  std::string heal = Format0_0(per_second) + "/s";
+
+  // Everything computed: now the captions, in their order.
+  for (int i = 0; i < 4; ++i) SetCaption({Ctl::Lbl_Status, i}, std::move(status[static_cast<size_t>(i)]));
+  SetCaption({Ctl::Lbl_STAMINA}, NumText(*stamina));
+  SetCaption({Ctl::Lbl_LIFE}, std::move(life_text));
+  SetCaption({Ctl::Lbl_MANA}, mana_text);
+  SetCaption({Ctl::Lbl_RealLife}, std::move(real_life));
+  SetCaption({Ctl::Lbl_RealMana}, std::move(real_mana));
+  SetCaption({Ctl::Lbl_Heal}, std::move(heal));
+  return true;
+}
+
+}  // namespace orrinwick
