@@ -150,3 +150,28 @@ std::string Format0_0(double value) {
 }
 
 }  // namespace orrinwick
+
+namespace orrinwick {
+
+std::optional<double> NumberIn(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool sign = (c == '+' || c == '-') && i + 1 < text.size() &&
+                      (IsDigit(text[i + 1]) || text[i + 1] == '.');
+    if (sign || IsDigit(c) || (c == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))) {
+      NumberSpan n = ScanNumber(text, i);
+      if (n.any_digit) return SpanValue(text, n);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string SignedNumText(double delta) {
+  // Differences of shown decimals carry binary noise (0.6 - 0.5); fifteen
+  // digits hide it, and a difference that rounds away is no change.
+  std::string text = NumText(delta);
+  if (text == "0" || text == "-0") return "0";
+  return delta > 0 ? "+" + text : text;
+}
+
+}  // namespace orrinwick

@@ -38,3 +38,13 @@ std::string Format00(long long value);
 std::string Format0_0(double value);
 
 }  // namespace orrinwick
+
+namespace orrinwick {
+// The first number inside a shown text: "(123)" gives 123, "0.6/s" 0.6,
+// "(-22)" -22, "+50" 50; a text with no number (an empty caption, a class
+// name) gives nullopt.
+std::optional<double> NumberIn(std::string_view text);
+
+// A change as a signed number: "+12", "-0.3", "0".
+std::string SignedNumText(double delta);
+}  // namespace orrinwick

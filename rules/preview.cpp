@@ -1,0 +1,80 @@
+#include "rules/preview.h"
+
+#include "rules/numbers.h"
+
+namespace orrinwick {
+
+namespace {
+
+struct Figure {
+  ControlId id;
+  const char* label;
+};
+
+// The figures a step can move, labelled as the window labels them.
+constexpr Figure kFigures[] = {
+    {{Ctl::Lbl_Enchant, 0}, "追加 Life"}, {{Ctl::Lbl_Enchant, 1}, "追加 Mana"},
+    {{Ctl::Lbl_Enchant, 2}, "追加 Mana %"}, {{Ctl::Lbl_ManaHeal}, "ManaHeal"},
+    {{Ctl::Lbl_Bonus}, "Bonus"},         {{Ctl::Lbl_Status, 0}, "STR"},
+    {{Ctl::Lbl_Status, 1}, "DEX"},       {{Ctl::Lbl_Status, 2}, "VIT"},
+    {{Ctl::Lbl_Status, 3}, "ENE"},       {{Ctl::Lbl_STAMINA}, "STAMINA"},
+    {{Ctl::Lbl_LIFE}, "LIFE"},           {{Ctl::Lbl_RealLife}, "LIFE(装備)"},
+    {{Ctl::Lbl_MANA}, "MANA"},           {{Ctl::Lbl_RealMana}, "MANA(装備)"},
+    {{Ctl::Lbl_Heal}, "回復"},
+};
+
+std::string Describe(const Preview& p) {
+  if (p.refused) return "変化なし";
+  std::string out;
+  if (!p.class_after.empty()) out = p.class_after;
+  for (const FigureChange& c : p.changes) {
+    if (!out.empty()) out += ", ";
+    out += c.label + " ";
+    out += c.delta ? SignedNumText(*c.delta) : (c.after.empty() ? "なし" : c.after);
+  }
+  return out.empty() ? "変化なし" : out;
+}
+
+}  // namespace
+
+Preview PreviewChange(const Sheet& sheet, ControlId id, int16_t value) {
+  Preview p;
+  std::unique_ptr<Sheet> copy = sheet.Copy();
+  const SheetState& before = sheet.State();
+  if (!copy->UserSetValue(id, value)) {
+    p.refused = true;
+    return p;
+  }
+  const SheetState& after = copy->State();
+  if (after.ClassIndex != before.ClassIndex) p.class_after = after.Lbl_Class;
+  for (const Figure& f : kFigures) {
+    const std::string& b = sheet.Caption(f.id);
+    const std::string& a = copy->Caption(f.id);
+    if (a == b) continue;
+    FigureChange c{f.id, f.label, b, a, std::nullopt};
+    auto nb = NumberIn(b), na = NumberIn(a);
+    if (nb && na) c.delta = *na - *nb;
+    if (c.delta && SignedNumText(*c.delta) == "0") continue;  // "+5" -> "5" moves nothing
+    p.changes.push_back(std::move(c));
+  }
+  if (p.changes.empty() && p.class_after.empty()) p.refused = true;
+  return p;
+}
+
+std::string PreviewTooltip(const Sheet& sheet, ControlId id) {
+  if (IsCheck(id.ctl)) {
+    const bool taken = sheet.Value(id) == 1;
+    const Preview p = PreviewChange(sheet, id, taken ? 0 : 1);
+    return std::string(taken ? "外すと: " : "取ると: ") + Describe(p);
+  }
+  if (id.ctl == Ctl::HScr_LV) {
+    const int16_t level = sheet.Value(id);
+    if (level >= 99) return "最高レベル";
+    return "次のレベル: " + Describe(PreviewChange(sheet, id, static_cast<int16_t>(level + 1)));
+  }
+  if (!IsBar(id.ctl)) return {};
+  return "◀ " + Describe(PreviewChange(sheet, id, kSpinDown)) + "\n▶ " +
+         Describe(PreviewChange(sheet, id, kSpinUp));
+}
+
+}  // namespace orrinwick

@@ -1,0 +1,130 @@
+// Preview, summary and undo history: all of them built on copies of the sheet.
+#include <gtest/gtest.h>
+
+#include "rules/history.h"
+#include "rules/numbers.h"
+#include "rules/preview.h"
+#include "rules/summary.h"
+#include "rules_test_util.h"
+
+namespace orrinwick {
+namespace {
+
+using testing::RecordingNotifier;
+using testing::SettingsFile;
+
+constexpr const char* kTwoClasses =
+    "[Class]\nClass-00=剣士\nClass-01=巫女\n"
+    "[剣士]\nStartSTR=20\nStartDEX=15\nStartVIT=25\nStartENE=10\nStartSTAM=80\nStartLIFE=60\n"
+    "StartMANA=10\nUpSTAM=1\nUpLIFE=2.5\nUpMANA=1\nVIT2STAM=1\nVIT2LIFE=3\nENE2MANA=1.5\n"
+    "[巫女]\nStartMANA=40\n";
+
+struct NumberInCase {
+  const char* name;
+  const char* text;
+  std::optional<double> number;
+};
+
+class NumberInTest : public ::testing::TestWithParam<NumberInCase> {};
+
+TEST_P(NumberInTest, FindsTheNumberInAShownText) {
+  EXPECT_EQ(NumberIn(GetParam().text), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NumberInTest,
+    ::testing::Values(NumberInCase{"bracketed", "(123)", 123.0},
+                      NumberInCase{"negative_bracketed", "(-22)", -22.0},
+                      NumberInCase{"per_second", "0.6/s", 0.6}, NumberInCase{"signed", "+50", 50.0},
+                      NumberInCase{"empty", "", std::nullopt},
+                      NumberInCase{"name", "剣士", std::nullopt},
+                      NumberInCase{"lone_sign", "+", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ExtrasTest : public ::testing::Test {
+ protected:
+  ExtrasTest() : settings_(kTwoClasses), sheet_(notify_) {
+    sheet_.StartUp();
+    sheet_.UserSetValue({Ctl::HScr_LV}, 2);
+  }
+  SettingsFile settings_;
+  RecordingNotifier notify_;
+  Sheet sheet_;
+};
+
+TEST_F(ExtrasTest, PreviewMatchesWhatTheStepThenDoes) {
+  const SheetState before = sheet_.Snapshot();
+  const std::unique_ptr<Sheet> untouched = sheet_.Copy();
+  Preview p = PreviewChange(sheet_, {Ctl::HScr_Status, 2}, kSpinUp);
+  EXPECT_EQ(sheet_.Snapshot(), before);  // the real sheet is not touched
+  ASSERT_FALSE(p.refused);
+  ASSERT_FALSE(p.changes.empty());
+  sheet_.UserSetValue({Ctl::HScr_Status, 2}, kSpinUp);
+  for (const ControlId& id : AllControls()) {
+    if (!IsCaption(id.ctl)) continue;
+    const FigureChange* listed = nullptr;
+    for (const FigureChange& c : p.changes)
+      if (c.id == id) listed = &c;
+    if (listed) {
+      EXPECT_EQ(untouched->Caption(id), listed->before) << listed->label;
+      EXPECT_EQ(sheet_.Caption(id), listed->after) << listed->label;
+    } else {
+      EXPECT_EQ(sheet_.Caption(id), untouched->Caption(id)) << ControlName(id.ctl);
+    }
+  }
+}
+
+TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Status, 2}),
+            "◀ 変化なし\n▶ Bonus -1, VIT +1, STAMINA +1, LIFE +3");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Class}), "◀ 変化なし\n▶ 巫女, Bonus -5, STR -20, "
+                                                       "DEX -15, VIT -25, ENE -10, STAMINA -81, "
+                                                       "LIFE -62, MANA +29, 回復 +0.2");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Chk_Bonus, 0}), "取ると: Bonus +5");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Chk_Life, 1}), "取ると: LIFE +20");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_LV}), "次のレベル: Bonus +5, STAMINA +1, LIFE +3, MANA +1");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Enchant, 0}),
+            "◀ 追加 Life -1, LIFE(装備) (61)\n▶ 追加 Life +1, LIFE(装備) (63)");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Lbl_LIFE}), "");
+  EXPECT_TRUE(notify_.messages.empty());
+}
+
+TEST(History, UndoRedoWalksBothWays) {
+  History h(3);
+  SheetState a, b, c, d;
+  a.Lbl_LV = "1";
+  b.Lbl_LV = "2";
+  c.Lbl_LV = "3";
+  d.Lbl_LV = "4";
+  h.Record(a);
+  h.Record(b);
+  h.Record(c);
+  h.Record(a);  // beyond the limit: the oldest step goes
+  EXPECT_EQ(h.UndoCount(), 3u);
+  EXPECT_EQ(h.Undo(d)->Lbl_LV, "1");
+  EXPECT_EQ(h.Undo(a)->Lbl_LV, "3");
+  EXPECT_EQ(h.Redo(c)->Lbl_LV, "1");
+  EXPECT_EQ(h.RedoCount(), 1u);
+  h.Record(b);  // a new edit clears what could be redone
+  EXPECT_EQ(h.RedoCount(), 0u);
+  EXPECT_FALSE(h.Redo(b));
+}
+
+TEST_F(ExtrasTest, SummaryUsesTheWindowsWords) {
+  sheet_.UserSetValue({Ctl::HScr_Status, 2}, kSpinUp);
+  sheet_.UserSetValue({Ctl::Chk_Life, 2}, 1);
+  sheet_.UserSetValue({Ctl::HScr_Enchant, 0}, kSpinUp);
+  EXPECT_EQ(BuildSummary(sheet_.State()),
+            "Class : 剣士\n"
+            "Level : 2   Bonus : 4\n"
+            "STR : 20 (0)\nDEX : 15 (0)\nVIT : 26 (+1)\nENE : 10 (0)\n"
+            "STAMINA : 82\n"
+            "LIFE : 85 (86)\n"
+            "MANA : 11\n"
+            "ManaHeal : 0 % (0.1/s)\n"
+            "追加 Life : +1   追加 Mana : 0   追加 Mana : 0 %\n"
+            "普通 : -\n悪夢 : -\n地獄 : Life+20\n");
+}
+
+}  // namespace
+}  // namespace orrinwick
