@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -45,6 +47,9 @@ struct CalcCase {
   std::function<SheetState()> state;
   Captions expected;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const CalcCase& c, std::ostream* os) { *os << c.name; }
 
 class CalcStatusTest : public ::testing::TestWithParam<CalcCase> {};
 
@@ -195,6 +200,9 @@ struct OverflowCase {
   const char* name;
   std::function<void(SheetState&)> change;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
 
 class CalcOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 

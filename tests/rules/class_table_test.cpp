@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "rules_test_util.h"
@@ -55,6 +57,9 @@ struct TenthsCase {
   const char* text;
   int16_t tenths;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const TenthsCase& c, std::ostream* os) { *os << c.name; }
 
 class TenthsTest : public ::testing::TestWithParam<TenthsCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <random>
 #include <string>
@@ -102,6 +104,9 @@ struct BudgetCase {
   double unspent;
 };
 
+// Rows print as their name in test listings.
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelBudgetTest : public EditsTest, public ::testing::WithParamInterface<BudgetCase> {};
 
 TEST_P(LevelBudgetTest, OneDragToLevelNinetyNine) {
@@ -191,6 +196,9 @@ struct StepCase {
   int16_t direction;
   const char* after;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class BonusStepTest : public EditsTest, public ::testing::WithParamInterface<StepCase> {};
 

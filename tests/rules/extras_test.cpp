@@ -1,6 +1,8 @@
 // Preview, summary and undo history: all of them built on copies of the sheet.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "rules/history.h"
 #include "rules/numbers.h"
 #include "rules/preview.h"
@@ -24,6 +26,9 @@ struct NumberInCase {
   const char* text;
   std::optional<double> number;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const NumberInCase& c, std::ostream* os) { *os << c.name; }
 
 class NumberInTest : public ::testing::TestWithParam<NumberInCase> {};
 

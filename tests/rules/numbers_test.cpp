@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -14,6 +16,9 @@ struct NumValCase {
   const char* text;
   double expected;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const NumValCase& c, std::ostream* os) { *os << c.name; }
 
 class NumValTest : public ::testing::TestWithParam<NumValCase> {};
 
@@ -49,6 +54,9 @@ struct NumTextCase {
   const char* expected;
 };
 
+// Rows print as their name in test listings.
+void PrintTo(const NumTextCase& c, std::ostream* os) { *os << c.name; }
+
 class NumTextTest : public ::testing::TestWithParam<NumTextCase> {};
 
 TEST_P(NumTextTest, WritesFifteenDigitsWithoutExponent) {
@@ -73,6 +81,9 @@ struct ToInt16Case {
   double value;
   std::optional<int16_t> expected;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const ToInt16Case& c, std::ostream* os) { *os << c.name; }
 
 class ToInt16Test : public ::testing::TestWithParam<ToInt16Case> {};
 
@@ -100,6 +111,9 @@ struct StrictCase {
   std::optional<int16_t> as_int;
   std::optional<double> as_double;
 };
+
+// Rows print as their name in test listings.
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
 
 class StrictConversionTest : public ::testing::TestWithParam<StrictCase> {};
 
