@@ -1,0 +1,378 @@
+// Runs the built orrinwick-sheet as a user would and checks what it prints.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "charfile/charfile.h"
+#include "rules/numbers.h"
+#include "tools/sheet_tool.h"
+
+extern char** environ;
+
+namespace orrinwick {
+namespace {
+
+namespace fs = std::filesystem;
+using sheet_tool::DisplayWidth;
+using sheet_tool::JsonString;
+
+class SilentRecorder final : public Notifier {
+ public:
+  void Notify(const std::string&, const std::string&) override {}
+};
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The cells of a table line: runs of two or more blanks separate them.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size()) break;
+    size_t end = line.find("  ", i);
+    if (end == std::string::npos) end = line.size();
+    cells.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return cells;
+}
+
+struct Output {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Three invented classes: ASCII, full-width and half-width katakana names.
+constexpr const char* kSettings =
+    "[Class]\n"
+    "Class-00=Thornwarden\n"
+    "Class-01=霧の術者\n"
+    "Class-02=ｶｹﾞﾛｳ\n"
+    "[Thornwarden]\n"
+    "StartSTR=20\nStartDEX=15\nStartVIT=25\nStartENE=10\n"
+    "StartSTAM=90\nStartLIFE=60\nStartMANA=12\n"
+    "UpSTAM=1\nUpLIFE=2.5\nUpMANA=1\nVIT2STAM=1\nVIT2LIFE=3\nENE2MANA=1.5\n"
+    "[霧の術者]\n"
+    "StartSTR=10\nStartDEX=20\nStartVIT=15\nStartENE=30\n"
+    "StartSTAM=70\nStartLIFE=40\nStartMANA=35\n"
+    "UpSTAM=1\nUpLIFE=1.5\nUpMANA=2\nVIT2STAM=1\nVIT2LIFE=2\nENE2MANA=2\n"
+    "[ｶｹﾞﾛｳ]\n"
+    "StartSTR=25\nStartDEX=25\nStartVIT=20\nStartENE=15\n"
+    "StartSTAM=85\nStartLIFE=50\nStartMANA=18\n"
+    "UpSTAM=1\nUpLIFE=2\nUpMANA=1.5\nVIT2STAM=1\nVIT2LIFE=2.5\nENE2MANA=1.5\n";
+
+std::string CharFile(int klass, int lv, const std::string& add_life, int vit, int normal_box) {
+  return "[Quillmarsh]\nVersion=1\n[Class]\nClass=" + std::to_string(klass) +
+         "\n[Status]\nLV=" + std::to_string(lv) + "\nSTR=1\nDEX=0\nVIT=" + std::to_string(vit) +
+         "\nENE=2\n[Equip]\nAddLife=" + add_life +
+         "\nAddMana=0\nAddMana_P=10\nManaHeal=+30\n[Bonus5]\nNormal=" + std::to_string(normal_box) +
+         "\nNightMare=0\nHell=0\n[Life20]\nNormal=1\nNightMare=0\nHell=0\n";
+}
+
+class SheetToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "orrinwick-tool-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    settings_ = (dir_ / "classes.ini").string();
+    WriteBytes(settings_, kSettings);
+    a_ = File("a.st", CharFile(0, 10, "0", 4, 0));
+    b_ = File("霧.st", CharFile(1, 22, "+10", 6, 1));
+    c_ = File("c.st", CharFile(2, 5, "-3", 0, 0));
+    bad_ = File("bad.st", "[Other]\nkey=1\n");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string File(const std::string& name, const std::string& text) {
+    const std::string p = (dir_ / name).string();
+    WriteBytes(p, text);
+    return p;
+  }
+
+  Output Run(const std::vector<std::string>& args) {
+    const std::string out_path = (dir_ / "stdout").string();
+    const std::string err_path = (dir_ / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> all{ORRINWICK_SHEET_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Output o;
+    const int rc = posix_spawn(&pid, ORRINWICK_SHEET_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << ORRINWICK_SHEET_EXE;
+      return o;
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    o.out = ReadBytes(out_path);
+    o.err = ReadBytes(err_path);
+    return o;
+  }
+
+  // What the window's Load command makes of a file, from the core itself.
+  SheetState LoadedState(const std::string& file, const std::string& settings) {
+    Mod_IniFile::Ini_Init(settings);
+    SilentRecorder quiet;
+    Sheet sheet(quiet);
+    sheet.StartUp();
+    EXPECT_TRUE(LoadCharFile(sheet, file, quiet).ok);
+    return sheet.Snapshot();
+  }
+
+  fs::path dir_;
+  std::string settings_, a_, b_, c_, bad_;
+};
+
+// The row of the plain table that starts with `label`.
+std::vector<std::string> Row(const std::string& out, const std::string& label) {
+  for (const std::string& line : Lines(out))
+    if (line.rfind(label + "  ", 0) == 0) return Cells(line);
+  ADD_FAILURE() << "no row " << label << " in\n" << out;
+  return {};
+}
+
+TEST_F(SheetToolTest, PlainTableShowsTheWindowsTextsSideBySide) {
+  const Output o = Run({"--settings", settings_, a_, b_, c_});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const SheetState sa = LoadedState(a_, settings_);
+  const SheetState sb = LoadedState(b_, settings_);
+  const SheetState sc = LoadedState(c_, settings_);
+
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(Cells(lines[0]), (std::vector<std::string>{a_, b_, c_}));
+  EXPECT_EQ(Row(o.out, "Class"),
+            (std::vector<std::string>{"Class", "Thornwarden", "霧の術者", "ｶｹﾞﾛｳ"}));
+  EXPECT_EQ(Row(o.out, "Level"), (std::vector<std::string>{"Level", "10", "22", "5"}));
+  EXPECT_EQ(Row(o.out, "Bonus"),
+            (std::vector<std::string>{"Bonus", sa.Lbl_Bonus, sb.Lbl_Bonus, sc.Lbl_Bonus}));
+  EXPECT_EQ(Row(o.out, "LIFE"),
+            (std::vector<std::string>{"LIFE", sa.Lbl_LIFE, sb.Lbl_LIFE, sc.Lbl_LIFE}));
+  // The first file shows no life with equipment: its cell is blank.
+  EXPECT_EQ(sa.Lbl_RealLife, "");
+  EXPECT_EQ(Row(o.out, "LIFE 追加込み"),
+            (std::vector<std::string>{"LIFE 追加込み", sb.Lbl_RealLife, sc.Lbl_RealLife}));
+  EXPECT_EQ(Row(o.out, "ManaHeal /s"),
+            (std::vector<std::string>{"ManaHeal /s", sa.Lbl_Heal, sb.Lbl_Heal, sc.Lbl_Heal}));
+  EXPECT_EQ(Row(o.out, "普通 Bonus+5"), (std::vector<std::string>{"普通 Bonus+5", "0", "1", "0"}));
+  EXPECT_EQ(Lines(o.out).size(), 24u);  // the header and 23 figures
+}
+
+TEST_F(SheetToolTest, PlainColumnsAlignInDisplayColumns) {
+  const Output o = Run({"--settings", settings_, a_, b_, c_});
+  ASSERT_EQ(o.status, 0) << o.err;
+  // Right-aligned columns end at the same display column on every line whose
+  // last cell is filled; a wrongly counted name shifts its line.
+  int width = -1;
+  int checked = 0;
+  for (const std::string& line : Lines(o.out)) {
+    if (Cells(line).size() != 4 && line.rfind(" ", 0) != 0) continue;
+    if (width < 0) width = DisplayWidth(line);
+    EXPECT_EQ(DisplayWidth(line), width) << line;
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+  const std::string class_line = Lines(o.out)[1];
+  EXPECT_NE(class_line.find("ｶｹﾞﾛｳ"), std::string::npos);
+  EXPECT_NE(class_line.back(), ' ') << "no trailing blanks";
+}
+
+TEST_F(SheetToolTest, JsonCarriesTheExactTexts) {
+  const Output o = Run({"--settings", settings_, "--json", b_, bad_});
+  EXPECT_EQ(o.status, 1);
+  const SheetState sb = LoadedState(b_, settings_);
+  // Non-ASCII text stays UTF-8, never \u escapes.
+  EXPECT_EQ(o.out.find("\\u"), std::string::npos) << o.out;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 4u) << o.out;
+  EXPECT_EQ(lines[0], "[");
+  EXPECT_EQ(lines[3], "]");
+  const std::string& obj = lines[1];
+  auto member = [&](const std::string& key, const std::string& literal) {
+    EXPECT_NE(obj.find(JsonString(key) + ": " + literal), std::string::npos)
+        << key << " " << literal << "\n"
+        << obj;
+  };
+  member("file", JsonString(b_));
+  member("ok", "true");
+  member("Lbl_Class", "\"霧の術者\"");
+  member("Lbl_LV", "\"22\"");
+  member("Lbl_Bonus", JsonString(sb.Lbl_Bonus));
+  member("Lbl_Status", "[" + JsonString(sb.Lbl_Status[0]) + ", " + JsonString(sb.Lbl_Status[1]) +
+                           ", " + JsonString(sb.Lbl_Status[2]) + ", " +
+                           JsonString(sb.Lbl_Status[3]) + "]");
+  member("Lbl_RealLife", JsonString(sb.Lbl_RealLife));
+  member("Lbl_RealMana", JsonString(sb.Lbl_RealMana));
+  member("Lbl_Enchant", "[\"+10\", \"0\", \"10\"]");
+  member("Lbl_ManaHeal", "\"+30\"");
+  member("Lbl_Heal", JsonString(sb.Lbl_Heal));
+  member("ClassIndex", "1");
+  member("HScr_LV", "22");
+  member("AddStat", "[1, 0, 6, 2]");
+  member("Chk_Bonus", "[1, 0, 0]");
+  member("Chk_Life", "[1, 0, 0]");
+  EXPECT_EQ(obj.find("\"error\""), std::string::npos);
+  EXPECT_EQ(lines[2], "  {\"file\": " + JsonString(bad_) +
+                          ", \"ok\": false, \"error\": \"キャラデータファイルではありません\"}");
+}
+
+TEST_F(SheetToolTest, RefusedFileIsReportedAndTheOthersStillPrint) {
+  const std::string newer = File("newer.st", "[Quillmarsh]\nVersion=2\n");
+  const Output o = Run({"--settings", settings_, a_, bad_, newer, c_});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, bad_ + ": キャラデータファイルではありません\n" + newer +
+                       ": PGのVersionが古い為読めません\n");
+  ASSERT_FALSE(o.out.empty());
+  EXPECT_EQ(Cells(Lines(o.out)[0]), (std::vector<std::string>{a_, c_}));
+}
+
+TEST_F(SheetToolTest, DefaultSettingsAreTheWindowsBesideTheProgram) {
+  const std::string beside =
+      (fs::path(ORRINWICK_SHEET_EXE).parent_path() / "orrinwick.ini").string();
+  ASSERT_TRUE(fs::exists(beside));
+  const std::string first = File("first.st", CharFile(0, 3, "0", 0, 0));
+  const SheetState expected = LoadedState(first, beside);
+  const Output o = Run({"--json", first});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("\"Lbl_Class\": " + JsonString(expected.Lbl_Class) + ","), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\"Lbl_LIFE\": " + JsonString(expected.Lbl_LIFE) + ","), std::string::npos);
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UsageTest : public SheetToolTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, ExitsWithTwoAndTheUsage) {
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) args.push_back(a == "A" ? a_ : a == "B" ? b_ : a);
+  const Output o = Run(args);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("usage: orrinwick-sheet"), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, UsageTest,
+    ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"OnlyOptions", {"--json"}},
+                      UsageCase{"UnknownOption", {"--csv", "A"}},
+                      UsageCase{"SettingsWithoutFile", {"A", "--settings"}},
+                      UsageCase{"SettingsMissing", {"--settings", "/nonexistent/x.ini", "A"}},
+                      UsageCase{"DiffOfOne", {"--diff", "A"}},
+                      UsageCase{"DiffOfThree", {"--diff", "A", "B", "A"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetToolTest, DiffGivesTheChangeOfEveryNumber) {
+  const Output o = Run({"--settings", settings_, "--diff", a_, b_});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Cells(Lines(o.out)[0]), (std::vector<std::string>{a_, b_, "change"}));
+  EXPECT_EQ(Row(o.out, "Level"), (std::vector<std::string>{"Level", "10", "22", "+12"}));
+  EXPECT_EQ(Row(o.out, "追加 Life"), (std::vector<std::string>{"追加 Life", "0", "+10", "+10"}));
+  EXPECT_EQ(Row(o.out, "追加 Mana"), (std::vector<std::string>{"追加 Mana", "0", "0", "0"}));
+  EXPECT_EQ(Row(o.out, "普通 Bonus+5"), (std::vector<std::string>{"普通 Bonus+5", "0", "1", "+1"}));
+  // A class name is no figure; an empty life-with-equipment has no number.
+  EXPECT_EQ(Row(o.out, "Class"), (std::vector<std::string>{"Class", "Thornwarden", "霧の術者"}));
+  const SheetState sb = LoadedState(b_, settings_);
+  EXPECT_EQ(Row(o.out, "LIFE 追加込み"),
+            (std::vector<std::string>{"LIFE 追加込み", sb.Lbl_RealLife}));
+  // Strength: 20 + 1 against 10 + 1.
+  EXPECT_EQ(Row(o.out, "STR"), (std::vector<std::string>{"STR", "21", "11", "-10"}));
+}
+
+TEST_F(SheetToolTest, DiffInJsonIsCarriedByTheSecondBuild) {
+  const Output o = Run({"--settings", settings_, "--json", "--diff", a_, b_});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 4u) << o.out;
+  EXPECT_EQ(lines[1].find("\"diff\""), std::string::npos);
+  const size_t at = lines[2].find("\"diff\": {");
+  ASSERT_NE(at, std::string::npos) << lines[2];
+  const std::string diff = lines[2].substr(at);
+  EXPECT_NE(diff.find("\"Lbl_LV\": 12,"), std::string::npos) << diff;
+  EXPECT_NE(diff.find("\"Lbl_Status\": [-10, 5, -8, 20]"), std::string::npos) << diff;
+  EXPECT_NE(diff.find("\"Lbl_Enchant\": [10, 0, 0]"), std::string::npos) << diff;
+  EXPECT_NE(diff.find("\"ClassIndex\": 1,"), std::string::npos) << diff;
+  EXPECT_NE(diff.find("\"AddStat\": [0, 0, 2, 0]"), std::string::npos) << diff;
+  EXPECT_NE(diff.find("\"Chk_Bonus\": [1, 0, 0]"), std::string::npos) << diff;
+  // A has no life with equipment: no number on one side, so no member.
+  EXPECT_EQ(diff.find("Lbl_RealLife"), std::string::npos) << diff;
+}
+
+TEST(DisplayWidth, CountsEastAsianWidths) {
+  EXPECT_EQ(DisplayWidth("Class"), 5);
+  EXPECT_EQ(DisplayWidth("霧の術者"), 8);
+  EXPECT_EQ(DisplayWidth("ｶｹﾞﾛｳ"), 5);      // half-width katakana, voiced mark included
+  EXPECT_EQ(DisplayWidth("ＡＢ+1"), 6);     // full-width Latin letters
+  EXPECT_EQ(DisplayWidth("e\xCC\x81"), 1);  // combining accent
+  EXPECT_EQ(DisplayWidth("\xFF\xFE"), 2);   // stray bytes count one each
+}
+
+TEST(JsonString, EscapesOnlyWhatJsonRequires) {
+  EXPECT_EQ(JsonString("霧 \"a\\b\"/"), "\"霧 \\\"a\\\\b\\\"/\"");
+  EXPECT_EQ(JsonString("a\nb\tc\x01"), "\"a\\nb\\tc\\u0001\"");
+  EXPECT_EQ(JsonString("x\xFFy"), "\"x\xEF\xBF\xBDy\"");
+}
+
+TEST(NumberIn, ReadsTheNumberInAFiguresText) {
+  EXPECT_EQ(sheet_tool::NumberIn("(123)"), 123.0);
+  EXPECT_EQ(sheet_tool::NumberIn("(-87)"), -87.0);
+  EXPECT_EQ(sheet_tool::NumberIn("0.6/s"), 0.6);
+  EXPECT_EQ(sheet_tool::NumberIn("+50"), 50.0);
+  EXPECT_FALSE(sheet_tool::NumberIn("").has_value());
+  EXPECT_EQ(sheet_tool::SignedChange(0.3 - 0.6), "-0.3");
+  EXPECT_EQ(sheet_tool::SignedChange(12), "+12");
+  EXPECT_EQ(sheet_tool::SignedChange(0), "0");
+}
+
+}  // namespace
+}  // namespace orrinwick

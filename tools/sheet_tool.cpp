@@ -1,0 +1,513 @@
+#include "tools/sheet_tool.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "charfile/charfile.h"
+#include "profile/Mod_IniFile.h"
+#include "rules/numbers.h"
+#include "rules/sheet.h"
+
+namespace orrinwick::sheet_tool {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
+    "\n"
+    "Loads each character file into a fresh sheet, as the window's Load command\n"
+    "does, and prints its figures: a table with one column per file, or with\n"
+    "--json an array of one object per file. --diff compares two builds and\n"
+    "gives the change of every figure from A to B.\n"
+    "\n"
+    "  --settings FILE  the settings file with the class table\n"
+    "                   (default: orrinwick.ini beside this program)\n"
+    "  --json           JSON output (UTF-8)\n"
+    "  --diff           compare exactly two files\n"
+    "  --help           this text\n"
+    "\n"
+    "Exit status: 0 every file loaded, 1 a file was refused, 2 a usage error.\n";
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i,
+// or returns -1 and advances one byte for an invalid sequence.
+int32_t Decode(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  int len = 0;
+  int32_t cp = 0;
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else {
+    ++i;
+    return -1;
+  }
+  if (i + static_cast<size_t>(len) > s.size()) {
+    ++i;
+    return -1;
+  }
+  for (int k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  static constexpr int32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return -1;
+  }
+  i += static_cast<size_t>(len);
+  return cp;
+}
+
+bool IsWide(int32_t cp) {
+  struct Range {
+    int32_t lo, hi;
+  };
+  // East Asian Wide and Fullwidth blocks; the half-width katakana block
+  // (U+FF61..U+FF9F) lies outside them and stays narrow.
+  static constexpr Range kWide[] = {
+      {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x2E80, 0x303E},
+      {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+      {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+      {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+      {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  for (const Range& r : kWide)
+    if (cp >= r.lo && cp <= r.hi) return true;
+  return false;
+}
+
+bool IsZeroWidth(int32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x3099 && cp <= 0x309A) ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200B || cp == 0x200D;
+}
+
+// Messages the core would show in a box: on standard error, each line led by
+// a prefix (the file being loaded, or the settings file). The same message is
+// written once, however many fresh sheets meet it.
+class StderrNotifier final : public Notifier {
+ public:
+  StderrNotifier(std::ostream& err, std::string prefix, std::set<std::string>* seen = nullptr)
+      : err_(err), prefix_(std::move(prefix)), seen_(seen) {}
+  void Notify(const std::string& text, const std::string& caption) override {
+    if (seen_ && !seen_->insert(caption + '\x1f' + text).second) return;
+    size_t start = 0;
+    while (true) {
+      const size_t end = text.find('\n', start);
+      err_ << prefix_ << ": " << text.substr(start, end - start) << '\n';
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+
+ private:
+  std::ostream& err_;
+  std::string prefix_;
+  std::set<std::string>* seen_;
+};
+
+struct Loaded {
+  std::string file;
+  bool ok = false;
+  std::string error;
+  SheetState state;
+};
+
+// One printed figure: its row label, and where it sits in the JSON object.
+struct Row {
+  const char* label;
+  std::string (*text)(const SheetState&);
+};
+
+std::string Check(int16_t v) {
+  return IntText(v);
+}
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"Class", [](const SheetState& s) { return s.Lbl_Class; }},
+      {"Level", [](const SheetState& s) { return s.Lbl_LV; }},
+      {"Bonus", [](const SheetState& s) { return s.Lbl_Bonus; }},
+      {"STR", [](const SheetState& s) { return s.Lbl_Status[0]; }},
+      {"DEX", [](const SheetState& s) { return s.Lbl_Status[1]; }},
+      {"VIT", [](const SheetState& s) { return s.Lbl_Status[2]; }},
+      {"ENE", [](const SheetState& s) { return s.Lbl_Status[3]; }},
+      {"STAMINA", [](const SheetState& s) { return s.Lbl_STAMINA; }},
+      {"LIFE", [](const SheetState& s) { return s.Lbl_LIFE; }},
+      {"LIFE 追加込み", [](const SheetState& s) { return s.Lbl_RealLife; }},
+      {"MANA", [](const SheetState& s) { return s.Lbl_MANA; }},
+      {"MANA 追加込み", [](const SheetState& s) { return s.Lbl_RealMana; }},
+      {"追加 Life", [](const SheetState& s) { return s.Lbl_Enchant[0]; }},
+      {"追加 Mana", [](const SheetState& s) { return s.Lbl_Enchant[1]; }},
+      {"追加 Mana %", [](const SheetState& s) { return s.Lbl_Enchant[2]; }},
+      {"ManaHeal %", [](const SheetState& s) { return s.Lbl_ManaHeal; }},
+      {"ManaHeal /s", [](const SheetState& s) { return s.Lbl_Heal; }},
+      {"普通 Bonus+5", [](const SheetState& s) { return Check(s.Chk_Bonus[0]); }},
+      {"悪夢 Bonus+5", [](const SheetState& s) { return Check(s.Chk_Bonus[1]); }},
+      {"地獄 Bonus+5", [](const SheetState& s) { return Check(s.Chk_Bonus[2]); }},
+      {"普通 Life+20", [](const SheetState& s) { return Check(s.Chk_Life[0]); }},
+      {"悪夢 Life+20", [](const SheetState& s) { return Check(s.Chk_Life[1]); }},
+      {"地獄 Life+20", [](const SheetState& s) { return Check(s.Chk_Life[2]); }},
+  };
+  return rows;
+}
+
+std::string Pad(const std::string& text, int width, bool right) {
+  const int fill = width - DisplayWidth(text);
+  if (fill <= 0) return text;
+  return right ? std::string(static_cast<size_t>(fill), ' ') + text
+               : text + std::string(static_cast<size_t>(fill), ' ');
+}
+
+// A table: the first column left-aligned labels, the others right-aligned,
+// two blanks between columns, no blanks at a line's end.
+void PrintTable(const std::vector<std::vector<std::string>>& lines, std::ostream& out) {
+  std::vector<int> widths;
+  for (const auto& line : lines)
+    for (size_t c = 0; c < line.size(); ++c) {
+      if (widths.size() <= c) widths.resize(c + 1, 0);
+      widths[c] = std::max(widths[c], DisplayWidth(line[c]));
+    }
+  for (const auto& line : lines) {
+    std::string s;
+    for (size_t c = 0; c < line.size(); ++c) {
+      if (c > 0) s += "  ";
+      s += Pad(line[c], widths[c], c > 0);
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    out << s << '\n';
+  }
+}
+
+// The change of a figure from a to b, or nothing when either text holds no
+// number. A name (the class) is no figure.
+std::optional<double> Change(std::string_view a, std::string_view b) {
+  const std::optional<double> x = NumberIn(a);
+  const std::optional<double> y = NumberIn(b);
+  if (!x || !y) return std::nullopt;
+  return *y - *x;
+}
+
+void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
+  std::vector<const Loaded*> shown;
+  for (const Loaded& f : files)
+    if (f.ok) shown.push_back(&f);
+  if (shown.empty()) return;
+  if (diff && shown.size() != 2) diff = false;
+
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> head{""};
+  for (const Loaded* f : shown) head.push_back(f->file);
+  if (diff) head.push_back("change");
+  lines.push_back(std::move(head));
+  for (size_t r = 0; r < Rows().size(); ++r) {
+    const Row& row = Rows()[r];
+    std::vector<std::string> line{row.label};
+    for (const Loaded* f : shown) line.push_back(row.text(f->state));
+    if (diff) {
+      std::optional<double> d;
+      if (r != 0) d = Change(line[1], line[2]);
+      line.push_back(d ? SignedChange(*d) : "");
+    }
+    lines.push_back(std::move(line));
+  }
+  PrintTable(lines, out);
+}
+
+// JSON members, in the order the window's figures are listed.
+class JsonObject {
+ public:
+  void Add(std::string_view key, const std::string& literal) {
+    body_ += body_.empty() ? "" : ", ";
+    body_ += JsonString(key) + ": " + literal;
+  }
+  std::string Str() const { return "{" + body_ + "}"; }
+
+ private:
+  std::string body_;
+};
+
+template <typename T, typename F>
+std::string JsonArray(const T& items, F element) {
+  std::string s = "[";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) s += ", ";
+    s += element(items[i]);
+  }
+  return s + "]";
+}
+
+std::string JsonText(const std::string& s) {
+  return JsonString(s);
+}
+std::string JsonInt(int16_t v) {
+  return IntText(v);
+}
+
+std::string FiguresJson(const Loaded& f, const std::string* diff) {
+  JsonObject o;
+  o.Add("file", JsonString(f.file));
+  if (!f.ok) {
+    o.Add("ok", "false");
+    o.Add("error", JsonString(f.error));
+    return o.Str();
+  }
+  const SheetState& s = f.state;
+  o.Add("ok", "true");
+  o.Add("Lbl_Class", JsonString(s.Lbl_Class));
+  o.Add("Lbl_LV", JsonString(s.Lbl_LV));
+  o.Add("Lbl_Bonus", JsonString(s.Lbl_Bonus));
+  o.Add("Lbl_Status", JsonArray(s.Lbl_Status, JsonText));
+  o.Add("Lbl_STAMINA", JsonString(s.Lbl_STAMINA));
+  o.Add("Lbl_LIFE", JsonString(s.Lbl_LIFE));
+  o.Add("Lbl_RealLife", JsonString(s.Lbl_RealLife));
+  o.Add("Lbl_MANA", JsonString(s.Lbl_MANA));
+  o.Add("Lbl_RealMana", JsonString(s.Lbl_RealMana));
+  o.Add("Lbl_Enchant", JsonArray(s.Lbl_Enchant, JsonText));
+  o.Add("Lbl_ManaHeal", JsonString(s.Lbl_ManaHeal));
+  o.Add("Lbl_Heal", JsonString(s.Lbl_Heal));
+  o.Add("ClassIndex", JsonInt(s.ClassIndex));
+  o.Add("HScr_LV", JsonInt(s.HScr_LV));
+  o.Add("AddStat", JsonArray(s.AddStat, JsonInt));
+  o.Add("Chk_Bonus", JsonArray(s.Chk_Bonus, JsonInt));
+  o.Add("Chk_Life", JsonArray(s.Chk_Life, JsonInt));
+  if (diff) o.Add("diff", *diff);
+  return o.Str();
+}
+
+std::string Number(double d) {
+  return NumText(d == 0 ? 0.0 : d);
+}
+
+// The "diff" member of B: every figure's change from A as a number; a text
+// figure with no number on one side is left out, and an array element with
+// no number on one side is null.
+std::string DiffJson(const SheetState& a, const SheetState& b) {
+  JsonObject o;
+  auto text = [&](const char* key, const std::string& x, const std::string& y) {
+    if (auto d = Change(x, y)) o.Add(key, Number(*d));
+  };
+  auto texts = [&](const char* key, const auto& xs, const auto& ys) {
+    std::string s = "[";
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (i > 0) s += ", ";
+      const std::optional<double> d = Change(xs[i], ys[i]);
+      s += d ? Number(*d) : "null";
+    }
+    o.Add(key, s + "]");
+  };
+  auto ints = [&](const char* key, const auto& xs, const auto& ys) {
+    std::string s = "[";
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (i > 0) s += ", ";
+      s += IntText(static_cast<long long>(ys[i]) - xs[i]);
+    }
+    o.Add(key, s + "]");
+  };
+  text("Lbl_LV", a.Lbl_LV, b.Lbl_LV);
+  text("Lbl_Bonus", a.Lbl_Bonus, b.Lbl_Bonus);
+  texts("Lbl_Status", a.Lbl_Status, b.Lbl_Status);
+  text("Lbl_STAMINA", a.Lbl_STAMINA, b.Lbl_STAMINA);
+  text("Lbl_LIFE", a.Lbl_LIFE, b.Lbl_LIFE);
+  text("Lbl_RealLife", a.Lbl_RealLife, b.Lbl_RealLife);
+  text("Lbl_MANA", a.Lbl_MANA, b.Lbl_MANA);
+  text("Lbl_RealMana", a.Lbl_RealMana, b.Lbl_RealMana);
+  texts("Lbl_Enchant", a.Lbl_Enchant, b.Lbl_Enchant);
+  text("Lbl_ManaHeal", a.Lbl_ManaHeal, b.Lbl_ManaHeal);
+  text("Lbl_Heal", a.Lbl_Heal, b.Lbl_Heal);
+  o.Add("ClassIndex", IntText(static_cast<long long>(b.ClassIndex) - a.ClassIndex));
+  o.Add("HScr_LV", IntText(static_cast<long long>(b.HScr_LV) - a.HScr_LV));
+  ints("AddStat", a.AddStat, b.AddStat);
+  ints("Chk_Bonus", a.Chk_Bonus, b.Chk_Bonus);
+  ints("Chk_Life", a.Chk_Life, b.Chk_Life);
+  return o.Str();
+}
+
+void PrintJson(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
+  const bool with_diff = diff && files.size() == 2 && files[0].ok && files[1].ok;
+  out << "[\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string d;
+    if (with_diff && i == 1) d = DiffJson(files[0].state, files[1].state);
+    out << "  " << FiguresJson(files[i], with_diff && i == 1 ? &d : nullptr)
+        << (i + 1 < files.size() ? "," : "") << '\n';
+  }
+  out << "]\n";
+}
+
+int UsageError(std::ostream& err, const std::string& what) {
+  err << "orrinwick-sheet: " << what << '\n' << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int DisplayWidth(std::string_view s) {
+  int width = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    const int32_t cp = Decode(s, i);
+    if (cp < 0) {
+      width += 1;
+    } else if (IsZeroWidth(cp)) {
+      // Combines with the character before it.
+    } else {
+      width += IsWide(cp) ? 2 : 1;
+    }
+  }
+  return width;
+}
+
+std::string JsonString(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t start = i;
+    const int32_t cp = Decode(s, i);
+    if (cp < 0) {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (cp < 0x20) {
+          out += "\\u00";
+          out += kHex[cp >> 4];
+          out += kHex[cp & 0xF];
+        } else {
+          out.append(s.substr(start, i - start));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::optional<double> NumberIn(std::string_view text) {
+  const size_t digit = text.find_first_of("0123456789");
+  if (digit == std::string_view::npos) return std::nullopt;
+  size_t start = digit;
+  if (start > 0 && text[start - 1] == '.') --start;
+  if (start > 0 && (text[start - 1] == '+' || text[start - 1] == '-')) --start;
+  return NumVal(text.substr(start));
+}
+
+std::string SignedChange(double change) {
+  const std::string s = NumText(change);
+  if (s == "0") return s;
+  return change > 0 ? "+" + s : s;
+}
+
+std::string DefaultSettingsPath() {
+  // The settings path rule applied to the executable, then the window's own
+  // base name in that folder: the tool reads the file the window reads.
+  Mod_IniFile::Ini_Init();
+  const std::string& own = Mod_IniFile::IniPath();
+  const size_t slash = own.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : own.substr(0, slash + 1);
+  return Mod_IniFile::SettingsPathFor(dir + "orrinwick");
+}
+
+int Run(const std::vector<std::string>& args, const std::string& exe_settings, std::ostream& out,
+        std::ostream& err) {
+  std::optional<std::string> settings;
+  bool json = false;
+  bool diff = false;
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_done || a.empty() || a[0] != '-') {
+      files.push_back(a);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return 0;
+    } else if (a == "--json") {
+      json = true;
+    } else if (a == "--diff") {
+      diff = true;
+    } else if (a == "--settings") {
+      if (i + 1 >= args.size()) return UsageError(err, "--settings needs a file");
+      settings = args[++i];
+    } else if (a.rfind("--settings=", 0) == 0) {
+      settings = a.substr(11);
+    } else {
+      return UsageError(err, "unknown option " + a);
+    }
+  }
+  if (files.empty()) return UsageError(err, "no character file given");
+  if (diff && files.size() != 2) return UsageError(err, "--diff compares exactly two files");
+  if (settings) {
+    // A settings file named on purpose must be there; the default one may be
+    // missing, as for the window, which then knows no class.
+    struct stat st {};
+    if (settings->empty() || ::stat(settings->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return UsageError(err, "no settings file " + *settings);
+  }
+  Mod_IniFile::Ini_Init(settings ? *settings : exe_settings);
+
+  std::set<std::string> seen;
+  StderrNotifier settings_notifier(err, Mod_IniFile::IniPath(), &seen);
+  std::vector<Loaded> loaded;
+  bool all_ok = true;
+  for (const std::string& file : files) {
+    Sheet sheet(settings_notifier);
+    sheet.StartUp();
+    StderrNotifier file_notifier(err, file);
+    const LoadResult r = LoadCharFile(sheet, file, file_notifier);
+    Loaded l;
+    l.file = file;
+    l.ok = r.ok;
+    l.error = r.error;
+    l.state = sheet.Snapshot();
+    all_ok = all_ok && r.ok;
+    loaded.push_back(std::move(l));
+  }
+  if (json) {
+    PrintJson(loaded, diff, out);
+  } else {
+    PrintPlain(loaded, diff, out);
+  }
+  return all_ok ? 0 : 1;
+}
+
+}  // namespace orrinwick::sheet_tool

@@ -1,0 +1,45 @@
+// orrinwick-sheet: prints the figures of character files as the window would
+// show them, side by side, as JSON, or as a comparison of two builds.
+//
+// Every figure comes from the core: each file is loaded into a fresh sheet in
+// the window's start-up state by the same Load command the window runs. This
+// library holds the tool's whole logic so that its pieces can be tested; the
+// executable only forwards its arguments and streams.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrinwick::sheet_tool {
+
+// Columns a UTF-8 text takes on a terminal: a wide or full-width character 2,
+// half-width katakana and other characters 1, combining marks 0. A byte that
+// is not valid UTF-8 counts 1.
+int DisplayWidth(std::string_view utf8);
+
+// A JSON string literal, quotes included. Non-ASCII text stays as UTF-8
+// bytes; only the quote, the backslash and control characters are escaped.
+// Bytes that are not valid UTF-8 become U+FFFD so the output stays valid.
+std::string JsonString(std::string_view utf8);
+
+// The first number that a figure's text holds: "(123)" 123, "0.6/s" 0.6,
+// "+50" 50, "(-87)" -87; nothing for a text without a digit.
+std::optional<double> NumberIn(std::string_view text);
+
+// A change as the comparison shows it: "+12", "-0.3", "0".
+std::string SignedChange(double change);
+
+// Runs the tool; returns its exit status (0 every file loaded, 1 a file was
+// refused, 2 a usage error). `exe_settings` is the settings file used when
+// --settings is not given.
+int Run(const std::vector<std::string>& args, const std::string& exe_settings, std::ostream& out,
+        std::ostream& err);
+
+// The settings file beside the running executable: the window's own,
+// orrinwick.ini.
+std::string DefaultSettingsPath();
+
+}  // namespace orrinwick::sheet_tool
