@@ -26,7 +26,8 @@ struct ProfileLine {
   std::uint32_t key_end = 0;  // Key: end of the key text within the line
   std::uint32_t vbeg = 0;     // Key: the value, trimmed and unquoted, within the line
   std::uint32_t vend = 0;
-  std::string name;  // Section or Key: folded name
+  std::uint32_t name_off = 0;  // Section or Key: folded name, in ProfileDoc::names_
+  std::uint32_t name_len = 0;
 };
 
 struct ProfileSection {
@@ -56,12 +57,16 @@ class ProfileDoc {
                    std::string_view value_bytes) const;
 
  private:
-  void Build();
+  void Build(bool valid_utf8);
   const ProfileSection* FindSection(std::string_view folded) const;
   int FindKeyLine(const ProfileSection& section, std::string_view folded_key) const;
   std::string_view LineText(const ProfileLine& line) const {
     return std::string_view(bytes_).substr(line.off, line.len);
   }
+  std::string_view Name(const ProfileLine& line) const {
+    return std::string_view(names_).substr(line.name_off, line.name_len);
+  }
+  void AddName(ProfileLine& line, std::string_view name);
 
   std::string bytes_;
   Encoding enc_ = Encoding::Utf8;
@@ -69,12 +74,19 @@ class ProfileDoc {
   std::string eol_ = "\r\n";  // the file's own line end, CRLF when it has none
   std::vector<ProfileLine> lines_;
   std::vector<ProfileSection> sections_;
-  std::unordered_map<std::string, std::uint32_t> first_section_;
+  std::string names_;  // every folded name, end to end: one allocation, not one per line
+  std::unordered_map<std::string_view, std::uint32_t> first_section_;
 };
 
 // ASCII-only case folding: names match without regard to case in ASCII only.
 std::string FoldName(std::string_view name);
 // Blanks (space, tab) cut from both ends.
-std::string_view TrimBlanks(std::string_view text);
+inline std::string_view TrimBlanks(std::string_view text) {
+  std::size_t b = 0;
+  std::size_t e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return text.substr(b, e - b);
+}
 
 }  // namespace orrinwick::profile_detail

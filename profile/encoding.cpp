@@ -1,0 +1,213 @@
+#include "profile/encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace orrinwick::profile_detail {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at bytes[i], or 0 when none starts there.
+inline std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const std::size_t n = bytes.size();
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  const auto cont = [&](std::size_t k) { return k < n && (b(k) & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(i + 1) || !cont(i + 2)) return 0;
+    const unsigned char c1 = b(i + 1);
+    if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
+    if (c == 0xED && c1 > 0x9F) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+    const unsigned char c1 = b(i + 1);
+    if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
+    if (c == 0xF4 && c1 > 0x8F) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+bool IsCp932Lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+bool IsCp932Trail(unsigned char c) {
+  return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (char ch : bytes) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string SanitizeUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t len = Utf8SequenceAt(bytes, i);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+    } else {
+      out.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+// One pair of conversion descriptors per thread, opened on first use: opening
+// them costs more than converting a short name.
+struct Cp932Converters {
+  iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
+  iconv_t from_utf8 = reinterpret_cast<iconv_t>(-1);
+  Cp932Converters() {
+    to_utf8 = iconv_open("UTF-8", "CP932");
+    from_utf8 = iconv_open("CP932", "UTF-8");
+  }
+  ~Cp932Converters() {
+    if (to_utf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf8);
+    if (from_utf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_utf8);
+  }
+  Cp932Converters(const Cp932Converters&) = delete;
+  Cp932Converters& operator=(const Cp932Converters&) = delete;
+};
+
+Cp932Converters& Converters() {
+  thread_local Cp932Converters converters;
+  return converters;
+}
+
+std::string DecodeCp932(std::string_view bytes) {
+  iconv_t cd = Converters().to_utf8;
+  std::string out;
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // Without the converter only ASCII can be told apart.
+    for (char ch : bytes) {
+      if (static_cast<unsigned char>(ch) < 0x80) {
+        out += ch;
+      } else {
+        out += kReplacement;
+      }
+    }
+    return out;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.resize(bytes.size() * 3 + 8);
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* dst = out.data();
+  std::size_t dst_left = out.size();
+  while (in_left > 0) {
+    if (iconv(cd, &in, &in_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) break;  // cannot happen: three bytes out per byte in is enough
+    // EILSEQ or EINVAL: the byte at in starts no character of code page 932.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (dst_left < kReplacement.size()) break;
+    for (char r : kReplacement) *dst++ = r;
+    dst_left -= kReplacement.size();
+    ++in;
+    --in_left;
+  }
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+bool EncodeCp932(std::string_view text, std::string& out) {
+  iconv_t cd = Converters().from_utf8;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.assign(text.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* dst = out.data();
+  std::size_t dst_left = out.size();
+  if (iconv(cd, &in, &in_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
+  if (iconv(cd, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
+  out.resize(out.size() - dst_left);
+  return true;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII are the bulk of most profile files.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // Japanese text is three-byte sequences: checked here without a call.
+    if (c >= 0xE1 && c <= 0xEC && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+        (p[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    const std::size_t len = Utf8SequenceAt(bytes, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string DecodeToUtf8(std::string_view bytes, Encoding enc) {
+  if (IsAscii(bytes)) return std::string(bytes);
+  if (enc == Encoding::Utf8) return IsValidUtf8(bytes) ? std::string(bytes) : SanitizeUtf8(bytes);
+  return DecodeCp932(bytes);
+}
+
+bool EncodeFromUtf8(std::string_view text, Encoding enc, std::string& out) {
+  if (IsAscii(text)) {
+    out.assign(text);
+    return true;
+  }
+  if (!IsValidUtf8(text)) return false;
+  if (enc == Encoding::Utf8) {
+    out.assign(text);
+    return true;
+  }
+  return EncodeCp932(text, out);
+}
+
+std::size_t CharBoundaryPrefix(std::string_view bytes, std::size_t max, Encoding enc) {
+  if (bytes.size() <= max) return bytes.size();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t len = 1;
+    if (enc == Encoding::Utf8) {
+      len = Utf8SequenceAt(bytes, i);
+      if (len == 0) len = 1;
+    } else if (IsCp932Lead(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() &&
+               IsCp932Trail(static_cast<unsigned char>(bytes[i + 1]))) {
+      len = 2;
+    }
+    if (i + len > max) break;
+    i += len;
+  }
+  return i;
+}
+
+}  // namespace orrinwick::profile_detail

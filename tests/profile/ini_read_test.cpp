@@ -1,0 +1,256 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <tuple>
+
+#include "profile_test_support.h"
+
+namespace orrinwick::profile_test {
+namespace {
+
+using Mod_IniFile::Ini_Read;
+
+enum class Enc { Utf8, Cp932 };
+
+std::string EncName(Enc enc) {
+  return enc == Enc::Utf8 ? "Utf8" : "Cp932";
+}
+
+// The file as it would be stored in enc. A Japanese comment line ahead of the
+// content makes sure a code page 932 file is not also valid UTF-8.
+std::string Stored(const std::string& utf8, Enc enc) {
+  if (enc == Enc::Utf8) return utf8;
+  const std::size_t cut = utf8.find_first_of("\r\n");
+  std::string eol = "\r\n";
+  if (cut != std::string::npos) eol = utf8.substr(cut, utf8.compare(cut, 2, "\r\n") == 0 ? 2 : 1);
+  const std::string bytes = ToCp932(";設定" + eol + utf8);
+  if (IsUtf8(bytes)) throw std::runtime_error("test file is valid UTF-8 in code page 932");
+  return bytes;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string content;  // UTF-8; converted for the code page 932 rows
+  std::string section;
+  std::string key;
+  std::string def;
+  std::string expected;
+  bool utf8_only = false;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ReadCase kReadCases[] = {
+    {"Plain", "[Class-00]\r\nName=剣士\r\n", "Class-00", "Name", "?", "剣士"},
+    {"NamesIgnoreAsciiCase", "[CLASS-00]\r\nname=x\r\n", "class-00", "NAME", "?", "x"},
+    {"FullWidthLettersKeepTheirCase", "[Ａ]\r\nk=1\r\n", "ａ", "k", "?", "?"},
+    {"BlanksAroundNamesAndValue", "  [ Sec ]  \r\n  Key  =  v w  \r\n", "Sec", "Key", "?", "v w"},
+    {"QueryNamesTrimmed", "[Sec]\r\nKey=v\r\n", " Sec\t", "\tKey ", "?", "v"},
+    {"TabsAreBlanks", "[s]\r\n\tk\t=\tv\t\r\n", "s", "k", "?", "v"},
+    {"DoubleQuotesRemoved", "[s]\r\nk=\"  a b  \"\r\n", "s", "k", "?", "  a b  "},
+    {"SingleQuotesRemoved", "[s]\r\nk= 'x' \r\n", "s", "k", "?", "x"},
+    {"OnlyOneQuotePairRemoved", "[s]\r\nk=\"\"x\"\"\r\n", "s", "k", "?", "\"x\""},
+    {"MismatchedQuotesKept", "[s]\r\nk=\"x'\r\n", "s", "k", "?", "\"x'"},
+    {"LoneQuoteKept", "[s]\r\nk=\"\r\n", "s", "k", "?", "\""},
+    {"CommentLineSkipped", "[s]\r\n;k=1\r\nk=2\r\n", "s", "k", "?", "2"},
+    {"IndentedComment", "[s]\r\n  ;k=1\r\n", "s", "k", "?", "?"},
+    {"SemicolonInValueIsNoComment", "[s]\r\nk=a ;b\r\n", "s", "k", "?", "a ;b"},
+    {"EqualsInValue", "[s]\r\nk=a=b\r\n", "s", "k", "?", "a=b"},
+    {"FirstDuplicateKeyWins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "?", "1"},
+    {"FirstDuplicateSectionWins", "[s]\r\na=1\r\n[t]\r\n[S]\r\na=2\r\nb=3\r\n", "s", "a", "?", "1"},
+    {"KeyOnlyInLaterDuplicateSection", "[s]\r\na=1\r\n[S]\r\nb=3\r\n", "s", "b", "?", "?"},
+    {"LfLineEnds", "[s]\na=1\nb=2\n", "s", "b", "?", "2"},
+    {"CrLineEnds", "[s]\ra=1\rb=2\r", "s", "b", "?", "2"},
+    {"MixedLineEnds", "[s]\ra=1\nb=2\r\nc=3", "s", "c", "?", "3"},
+    {"NoFinalLineEnd", "[s]\r\nk=last", "s", "k", "?", "last"},
+    {"EmptyValueIsNotDefault", "[s]\r\nk=\r\n", "s", "k", "0", ""},
+    {"BlankValueIsEmpty", "[s]\r\nk=   \r\n", "s", "k", "0", ""},
+    {"MissingKey", "[s]\r\nk=1\r\n", "s", "other", "dflt", "dflt"},
+    {"MissingSection", "[s]\r\nk=1\r\n", "t", "k", "dflt", "dflt"},
+    {"KeyAheadOfAnySection", "k=1\r\n[s]\r\n", "s", "k", "?", "?"},
+    {"KeyOfAnotherSection", "[a]\r\nk=1\r\n[b]\r\n", "b", "k", "?", "?"},
+    {"HeaderEndsAtFirstBracket", "[a]b]\r\nk=1\r\n", "a", "k", "?", "1"},
+    {"LineWithoutEqualsIgnored", "[s]\r\nk\r\nk=2\r\n", "s", "k", "?", "2"},
+    {"ValueCutAtNul", std::string("[s]\r\nk=ab\0cd\r\n", 14), "s", "k", "?", "ab"},
+    {"JapaneseNames", "[クラス]\r\n名前=魔導士\r\n", "クラス", "名前", "?", "魔導士"},
+    // 0x5C and 0x5D are second bytes of these characters in code page 932.
+    {"SecondBytesLikeBackslashAndBracket", "[ゾ表]\r\nソ=ゾ\\表\r\n", "ゾ表", "ソ", "?", "ゾ\\表"},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "?", "v", true},
+    {"EmptyFile", "", "s", "k", "dflt", "dflt", true},
+};
+
+// Every row in UTF-8, and in code page 932 unless it shows a UTF-8 feature.
+template <typename Case, std::size_t N>
+std::vector<std::tuple<Case, Enc>> BothEncodings(const Case (&cases)[N]) {
+  std::vector<std::tuple<Case, Enc>> rows;
+  for (const Case& c : cases) {
+    rows.emplace_back(c, Enc::Utf8);
+    if (!c.utf8_only) rows.emplace_back(c, Enc::Cp932);
+  }
+  return rows;
+}
+
+class ReadFormat : public ProfileTest,
+                   public ::testing::WithParamInterface<std::tuple<ReadCase, Enc>> {};
+
+TEST_P(ReadFormat, ReadsAsStored) {
+  const auto& [c, enc] = GetParam();
+  const std::string file = Path("f.ini");
+  WriteBytes(file, Stored(c.content, enc));
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read(c.section, c.key, c.def, file, notify), c.expected);
+  EXPECT_TRUE(notify.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadFormat, ::testing::ValuesIn(BothEncodings(kReadCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  EncName(std::get<1>(info.param));
+                         });
+
+// Bytes that no encoding explains come back as U+FFFD; the read never fails.
+struct RawCase {
+  const char* name;
+  std::string bytes;
+  std::string expected;
+};
+void PrintTo(const RawCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const RawCase kRawCases[] = {
+    {"LeadByteBeforeLineEnd", "[s]\r\nk=a\x82\r\n", "a\xEF\xBF\xBD"},
+    {"Byte80", "[s]\r\nk=\x80z\r\n", "\xEF\xBF\xBDz"},
+    {"ByteFF", "[s]\r\nk=\xFF\r\n", "\xEF\xBF\xBD"},
+    {"ValidNeighboursSurvive", "[s]\r\nk=\x82\xA0\xFF\x82\xA2\r\n", "あ\xEF\xBF\xBDい"},
+    {"InvalidUtf8AfterByteOrderMark", "\xEF\xBB\xBF[s]\r\nk=\xC3(\r\n", "\xEF\xBF\xBD("},
+};
+
+class ReadInvalidBytes : public ProfileTest, public ::testing::WithParamInterface<RawCase> {};
+
+TEST_P(ReadInvalidBytes, BecomeReplacementCharacters) {
+  const std::string file = Path("f.ini");
+  WriteBytes(file, GetParam().bytes);
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("s", "k", "?", file, notify), GetParam().expected);
+  EXPECT_TRUE(notify.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadInvalidBytes, ::testing::ValuesIn(kRawCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The read buffer holds 255 bytes of the file's encoding, whole characters only.
+struct CutCase {
+  const char* name;
+  Enc enc;
+  std::string value;
+  std::string expected;
+};
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const CutCase kCutCases[] = {
+    {"Ascii300", Enc::Utf8, Repeat("a", 300), Repeat("a", 255)},
+    {"Ascii255Whole", Enc::Utf8, Repeat("a", 255), Repeat("a", 255)},
+    {"Utf8ThreeByteChars", Enc::Utf8, Repeat("あ", 100), Repeat("あ", 85)},
+    {"Utf8NoSplitAfterOneByte", Enc::Utf8, "a" + Repeat("あ", 100), "a" + Repeat("あ", 84)},
+    {"Utf8NoSplitAfterTwoBytes", Enc::Utf8, "ab" + Repeat("あ", 100), "ab" + Repeat("あ", 84)},
+    {"Utf8ExactFit", Enc::Utf8, "abc" + Repeat("あ", 100), "abc" + Repeat("あ", 84)},
+    {"Cp932Ascii300", Enc::Cp932, Repeat("a", 300), Repeat("a", 255)},
+    {"Cp932DoubleByteChars", Enc::Cp932, Repeat("あ", 200), Repeat("あ", 127)},
+    {"Cp932ExactFit", Enc::Cp932, "a" + Repeat("あ", 200), "a" + Repeat("あ", 127)},
+    {"Cp932HalfWidthKana", Enc::Cp932, Repeat("ﾃ", 300), Repeat("ﾃ", 255)},
+    {"Cp932MixedWidths", Enc::Cp932, Repeat("ﾃあ", 100), Repeat("ﾃあ", 85)},
+};
+
+class ReadCut : public ProfileTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ReadCut, KeepsWhatTheBufferHolds) {
+  const CutCase& c = GetParam();
+  const std::string file = Path("f.ini");
+  WriteBytes(file, Stored("[s]\r\nk=" + c.value + "\r\n", c.enc));
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("s", "k", "", file, notify), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCut, ::testing::ValuesIn(kCutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ReadMissing = ProfileTest;
+
+TEST_F(ReadMissing, FileGivesDefaultAndIsNotCreated) {
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("s", "k", "dflt", Path("none.ini"), notify), "dflt");
+  EXPECT_EQ(Ini_Read("s", "k", "dflt", Path("no-folder/none.ini"), notify), "dflt");
+  EXPECT_TRUE(Entries(dir_).empty());
+  EXPECT_TRUE(notify.messages.empty());
+}
+
+TEST_F(ReadMissing, PathThroughARegularFileGivesDefault) {
+  WriteBytes(Path("plain"), "[s]\r\nk=1\r\n");
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("s", "k", "dflt", Path("plain/f.ini"), notify), "dflt");
+  EXPECT_TRUE(notify.messages.empty());
+}
+
+// A file that exists but cannot be read: one message under the application
+// title, naming the file and the system's reason, and the empty text.
+struct FailCase {
+  const char* name;
+  std::function<std::string(const std::string& dir)> make;  // gives the path to read
+  std::string reason;
+  bool needs_non_root = false;
+};
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const FailCase kFailCases[] = {
+    {"Folder",
+     [](const std::string& dir) {
+       const std::string path = dir + "/f.ini";
+       ::mkdir(path.c_str(), 0755);
+       return path;
+     },
+     std::strerror(EISDIR)},
+    {"SymbolicLinkLoop",
+     [](const std::string& dir) {
+       const std::string path = dir + "/f.ini";
+       ::symlink("f.ini", path.c_str());
+       return path;
+     },
+     std::strerror(ELOOP)},
+    // Opens, but every read of its first page fails.
+    {"ReadItselfFails", [](const std::string&) { return std::string("/proc/self/mem"); },
+     std::strerror(EIO)},
+    {"NoPermission",
+     [](const std::string& dir) {
+       const std::string path = dir + "/f.ini";
+       WriteBytes(path, "[s]\r\nk=1\r\n");
+       ::chmod(path.c_str(), 0);
+       return path;
+     },
+     std::strerror(EACCES), true},
+};
+
+class ReadFailure : public ProfileTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(ReadFailure, NotifiesOnceAndGivesEmptyText) {
+  const FailCase& c = GetParam();
+  if (c.needs_non_root && ::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string path = c.make(dir_);
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("s", "k", "dflt", path, notify), "");
+  const std::vector<Message> expected{{"「" + path + "」を読めません（" + c.reason + "）", ""}};
+  EXPECT_EQ(notify.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadFailure, ::testing::ValuesIn(kFailCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orrinwick::profile_test

@@ -1,0 +1,238 @@
+#include <optional>
+#include <tuple>
+
+#include "profile_test_support.h"
+
+namespace orrinwick::profile_test {
+namespace {
+
+using Mod_IniFile::Ini_Read;
+using Mod_IniFile::Ini_Write;
+using Mod_IniFile::Ini_WriteAll;
+
+enum class Enc { Utf8, Cp932 };
+
+std::string EncName(Enc enc) {
+  return enc == Enc::Utf8 ? "Utf8" : "Cp932";
+}
+
+std::string FirstLineEnd(const std::string& text) {
+  const std::size_t cut = text.find_first_of("\r\n");
+  if (cut == std::string::npos) return "\r\n";
+  return text.substr(cut, text.compare(cut, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// As in the read tests: a Japanese comment ahead of the content keeps a code
+// page 932 file from also being valid UTF-8.
+std::string Stored(const std::string& utf8, Enc enc, const std::string& eol) {
+  if (enc == Enc::Utf8) return utf8;
+  return ToCp932(";設定" + eol + utf8);
+}
+
+struct WriteCase {
+  const char* name;
+  std::optional<std::string> before;  // nullopt: no file
+  std::vector<IniEntry> entries;
+  std::string after;
+  bool utf8_only = false;  // new files are UTF-8; the mark is UTF-8's own
+};
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const WriteCase kWriteCases[] = {
+    {"NewFile", std::nullopt, {{"s", "k", "v"}}, "[s]\r\nk=v\r\n", true},
+    {"NewFileSeveralSections",
+     std::nullopt,
+     {{"a", "x", "1"}, {"b", "y", "2"}, {"a", "z", "3"}},
+     "[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n",
+     true},
+    {"EmptyFile", "", {{"s", "k", "v"}}, "[s]\r\nk=v\r\n", true},
+    {"ReplaceKeepsOtherKeys",
+     "[a]\r\nx=1\r\ny=2\r\n[b]\r\ny=1\r\n",
+     {{"a", "y", "9"}},
+     "[a]\r\nx=1\r\ny=9\r\n[b]\r\ny=1\r\n"},
+    {"ReplaceKeepsKeySpellingAndIndent",
+     "[Sec]\r\n  Key = old ; c\r\n",
+     {{"SEC", "key", "new"}},
+     "[Sec]\r\n  Key=new\r\n"},
+    {"NewKeyAfterLastEntryOfSection",
+     "[a]\r\nx=1\r\n\r\n; next\r\n[b]\r\ny=2\r\n",
+     {{"a", "z", "3"}},
+     "[a]\r\nx=1\r\nz=3\r\n\r\n; next\r\n[b]\r\ny=2\r\n"},
+    {"NewKeyInEmptySection", "[a]\r\n[b]\r\n", {{"a", "k", "1"}}, "[a]\r\nk=1\r\n[b]\r\n"},
+    {"NewSectionAtEnd", "[a]\r\nx=1\r\n", {{"b", "y", "2"}}, "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+    {"NoFinalLineEndNewSection", "[a]\r\nx=1", {{"b", "y", "2"}}, "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+    {"NoFinalLineEndNewKey", "[a]\r\nx=1", {{"a", "y", "2"}}, "[a]\r\nx=1\r\ny=2\r\n"},
+    {"NoFinalLineEndReplace", "[a]\r\nx=1", {{"a", "x", "5"}}, "[a]\r\nx=5"},
+    {"LfFile", "[a]\nx=1\n", {{"a", "y", "2"}, {"b", "z", "3"}}, "[a]\nx=1\ny=2\n[b]\nz=3\n"},
+    {"CrFile", "[a]\rx=1\r", {{"b", "z", "3"}}, "[a]\rx=1\r[b]\rz=3\r"},
+    {"FirstLineEndRules", "[a]\nx=1\r\n", {{"b", "z", "3"}}, "[a]\nx=1\r\n[b]\nz=3\n"},
+    {"DuplicateKeyOnlyFirstChanges",
+     "[a]\r\nk=1\r\nk=2\r\n",
+     {{"a", "k", "9"}},
+     "[a]\r\nk=9\r\nk=2\r\n"},
+    {"DuplicateSectionOnlyFirstChanges",
+     "[a]\r\nx=1\r\n[b]\r\n[A]\r\ny=2\r\n",
+     {{"a", "y", "9"}},
+     "[a]\r\nx=1\r\ny=9\r\n[b]\r\n[A]\r\ny=2\r\n"},
+    {"ByteOrderMarkKept",
+     "\xEF\xBB\xBF[a]\r\nx=1\r\n",
+     {{"a", "x", "2"}},
+     "\xEF\xBB\xBF[a]\r\nx=2\r\n",
+     true},
+    {"OddLinesByteForByte",
+     "junk line\r\n  ; c\r\n[a]\r\nx = 1 \r\n  odd\r\n\r\n",
+     {{"a", "y", "2"}},
+     "junk line\r\n  ; c\r\n[a]\r\nx = 1 \r\n  odd\r\ny=2\r\n\r\n"},
+    {"ValueWithOuterBlanksQuoted", "[a]\r\n", {{"a", "k", " v "}}, "[a]\r\nk=\" v \"\r\n"},
+    {"QuotedValueQuotedAgain", "[a]\r\n", {{"a", "k", "'v'"}}, "[a]\r\nk=\"'v'\"\r\n"},
+    {"ValueCutAtNul", "[a]\r\n", {{"a", "k", std::string("ab\0cd", 5)}}, "[a]\r\nk=ab\r\n"},
+    {"EmptyValue", "[a]\r\nk=1\r\n", {{"a", "k", ""}}, "[a]\r\nk=\r\n"},
+    {"LaterEntryWins", "[a]\r\n", {{"a", "k", "1"}, {"a", "k", "2"}}, "[a]\r\nk=2\r\n"},
+    {"NamesTrimmed", "[a]\r\n", {{" a ", " k ", "v"}}, "[a]\r\nk=v\r\n"},
+    {"JapaneseNamesAndValues",
+     "[クラス]\r\n名前=剣士\r\n",
+     {{"クラス", "名前", "魔導士"}, {"新規", "値", "ゾ表"}},
+     "[クラス]\r\n名前=魔導士\r\n[新規]\r\n値=ゾ表\r\n"},
+};
+
+// Every row in UTF-8, and in code page 932 unless it shows a UTF-8 feature.
+template <typename Case, std::size_t N>
+std::vector<std::tuple<Case, Enc>> BothEncodings(const Case (&cases)[N]) {
+  std::vector<std::tuple<Case, Enc>> rows;
+  for (const Case& c : cases) {
+    rows.emplace_back(c, Enc::Utf8);
+    if (!c.utf8_only) rows.emplace_back(c, Enc::Cp932);
+  }
+  return rows;
+}
+
+class WriteFormat : public ProfileTest,
+                    public ::testing::WithParamInterface<std::tuple<WriteCase, Enc>> {};
+
+TEST_P(WriteFormat, ChangesOnlyWhatItMust) {
+  const auto& [c, enc] = GetParam();
+  const std::string file = Path("f.ini");
+  const std::string eol = FirstLineEnd(c.before.value_or(""));
+  if (c.before) WriteBytes(file, Stored(*c.before, enc, eol));
+
+  const WriteResult result =
+      c.entries.size() == 1
+          ? Ini_Write(c.entries[0].section, c.entries[0].key, c.entries[0].value, file)
+          : Ini_WriteAll(c.entries, file);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(ReadBytes(file), Stored(c.after, enc, eol));
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"f.ini"});
+
+  const IniEntry& last = c.entries.back();
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read(last.section, last.key, "?", file, notify),
+            last.value.substr(0, last.value.find('\0')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteFormat, ::testing::ValuesIn(BothEncodings(kWriteCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  EncName(std::get<1>(info.param));
+                         });
+
+// Texts that would break the file's lines apart are refused, and nothing is
+// written: not even an entry of the same batch that was fine.
+struct RefusedCase {
+  const char* name;
+  IniEntry entry;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"CrInValue", {"s", "k", "a\rb"}},
+    {"LfInValue", {"s", "k", "a\nb"}},
+    {"LfInKey", {"s", "k\nx", "v"}},
+    {"CrLfInSection", {"s\r\nx", "k", "v"}},
+    {"BracketInSection", {"s]x", "k", "v"}},
+    {"EqualsInKey", {"s", "k=x", "v"}},
+    {"KeyStartsLikeSection", {"s", "[k", "v"}},
+    {"KeyStartsLikeComment", {"s", " ;k", "v"}},
+    {"ValueNotUtf8", {"s", "k", "\xC3("}},
+};
+
+class WriteRefused : public ProfileTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(WriteRefused, LeavesFileAsItWas) {
+  const std::string file = Path("f.ini");
+  const std::string before = "[s]\r\nk=old\r\n";
+  WriteBytes(file, before);
+  const WriteResult result = Ini_WriteAll({{"s", "k", "new"}, GetParam().entry}, file);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.reason.empty());
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"f.ini"});
+}
+
+TEST_P(WriteRefused, CreatesNoFile) {
+  const WriteResult result = Ini_WriteAll({GetParam().entry}, Path("f.ini"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(Entries(dir_).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A code page 932 file stays code page 932, so a character it has no form for
+// cannot go into it; a UTF-8 file takes it.
+class WriteUnencodable : public ProfileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WriteUnencodable, RefusedInCp932File) {
+  const std::string file = Path("f.ini");
+  const std::string before = ToCp932("[クラス]\r\n名前=剣士\r\n");
+  WriteBytes(file, before);
+  const WriteResult result = Ini_Write("クラス", "名前", GetParam(), file);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.reason.find("CP932"), std::string::npos) << result.reason;
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_P(WriteUnencodable, StoredInUtf8File) {
+  const std::string file = Path("f.ini");
+  WriteBytes(file, "[クラス]\r\n名前=剣士\r\n");
+  ASSERT_TRUE(Ini_Write("クラス", "名前", GetParam(), file).ok);
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("クラス", "名前", "", file, notify), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteUnencodable, ::testing::Values("한국", "😀", "剣士€"),
+                         [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+using WriteAllTest = ProfileTest;
+
+TEST_F(WriteAllTest, NoEntriesTouchesNothing) {
+  EXPECT_TRUE(Ini_WriteAll({}, Path("f.ini")).ok);
+  EXPECT_TRUE(Entries(dir_).empty());
+}
+
+TEST_F(WriteAllTest, ManyEntriesReadBackInBothEncodings) {
+  for (const bool cp932 : {false, true}) {
+    const std::string file = Path(cp932 ? "cp932.ini" : "utf8.ini");
+    const std::string start = "[クラス]\r\n名前=剣士\r\n";
+    WriteBytes(file, cp932 ? ToCp932(start) : start);
+    std::vector<IniEntry> entries;
+    for (int i = 0; i < 17; ++i) {
+      entries.push_back(
+          {i % 2 ? "Status" : "クラス", "Key" + std::to_string(i), "値" + std::to_string(i)});
+    }
+    ASSERT_TRUE(Ini_WriteAll(entries, file).ok);
+    const std::string bytes = *ReadBytes(file);
+    EXPECT_EQ(IsUtf8(bytes), !cp932);
+    RecordingNotifier notify;
+    for (const IniEntry& e : entries) {
+      EXPECT_EQ(Ini_Read(e.section, e.key, "?", file, notify), e.value) << e.key;
+    }
+    EXPECT_EQ(Ini_Read("クラス", "名前", "?", file, notify), "剣士");
+  }
+}
+
+}  // namespace
+}  // namespace orrinwick::profile_test
