@@ -1,0 +1,150 @@
+#include "app/Frm_Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QScopedValueRollback>
+
+#include "app/app_info.h"
+#include "app/client_area.h"
+#include "app/file_dialogs.h"
+#include "charfile/charfile.h"
+
+namespace orrinwick {
+
+QString ControlObjectName(ControlId id) {
+  QString name = QString::fromLatin1(ControlName(id.ctl));
+  if (ArraySize(id.ctl) > 1) name += QStringLiteral("(%1)").arg(id.index);
+  return name;
+}
+
+Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), notifier_(notifier), dialogs_(dialogs), sheet_(notifier) {
+  setObjectName(QStringLiteral("Frm_Main"));
+  // Fixed single border: minimize and close, no maximize.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  BuildMenu();
+  BuildControls();
+  SetTabOrder();
+  // The window is as large as the menu bar and the fixed client area.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  Form_Load();
+}
+
+Frm_Main::~Frm_Main() { sheet_.SetView(nullptr); }
+
+void Frm_Main::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  // The menus keep the desktop's menu font; the controls get the window's.
+  bar->setFont(QApplication::font(bar));
+  QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+  file->setObjectName(QStringLiteral("M_FILE"));
+  QAction* load = file->addAction(QStringLiteral("ｷｬﾗﾃﾞｰﾀ読込(&L)..."));
+  load->setObjectName(QStringLiteral("M_LOAD"));
+  file->addSeparator()->setObjectName(QStringLiteral("SEP00"));
+  QAction* save = file->addAction(QStringLiteral("ｷｬﾗﾃﾞｰﾀ保存(&S)..."));
+  save->setObjectName(QStringLiteral("M_SAVE"));
+  file->addSeparator()->setObjectName(QStringLiteral("SEP01"));
+  QAction* close = file->addAction(QStringLiteral("閉じる(&C)"));
+  close->setObjectName(QStringLiteral("M_CLOSE"));
+  connect(load, &QAction::triggered, this, &Frm_Main::M_LOAD_Click);
+  connect(save, &QAction::triggered, this, &Frm_Main::M_SAVE_Click);
+  connect(close, &QAction::triggered, this, &Frm_Main::M_CLOSE_Click);
+}
+
+void Frm_Main::Form_Load() {
+  // The etched line is the client area's background (ClientArea::paintEvent).
+  setWindowTitle(QString::fromStdString(AppCaption()));
+  // Class list, equipment and regeneration texts "0", class 0, Set_Class.
+  sheet_.StartUp();
+  ShowAllControls();
+  sheet_.SetView(this);
+}
+
+void Frm_Main::showEvent(QShowEvent* event) {
+  if (!centred_ && !event->spontaneous()) {
+    centred_ = true;
+    if (QScreen* s = screen()) {
+      QRect r = frameGeometry();
+      r.moveCenter(s->geometry().center());
+      move(r.topLeft());
+    }
+  }
+  QMainWindow::showEvent(event);
+}
+
+void Frm_Main::Register(ControlId id, QWidget* widget) {
+  auto& elements = controls_[static_cast<size_t>(id.ctl)];
+  if (elements.size() <= static_cast<size_t>(id.index)) elements.resize(static_cast<size_t>(id.index) + 1);
+  elements[static_cast<size_t>(id.index)] = widget;
+  widget->setObjectName(ControlObjectName(id));
+  if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
+    connect(bar, &QScrollBar::valueChanged, this, [this, id](int v) { OnWidgetChanged(id, v); });
+  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    connect(button, &QPushButton::toggled, this,
+            [this, id](bool on) { OnWidgetChanged(id, on ? 1 : 0); });
+  }
+}
+
+QWidget* Frm_Main::Control(ControlId id) const {
+  const size_t c = static_cast<size_t>(id.ctl);
+  if (c >= controls_.size() || id.index < 0) return nullptr;
+  const auto& elements = controls_[c];
+  return static_cast<size_t>(id.index) < elements.size() ? elements[static_cast<size_t>(id.index)]
+                                                       : nullptr;
+}
+
+void Frm_Main::OnWidgetChanged(ControlId id, int value) {
+  // A widget taking the sheet's own value back: the sheet has it already.
+  if (showing_sheet_) return;
+  sheet_.UserSetValue(id, static_cast<int16_t>(value));
+  // A refused change (an overflow) leaves the sheet as it was: the widget
+  // follows.
+  ControlChanged(id);
+}
+
+void Frm_Main::ControlChanged(ControlId id) {
+  QWidget* w = Control(id);
+  if (w == nullptr) return;
+  const QScopedValueRollback<bool> guard(showing_sheet_, true);
+  if (IsCaption(id.ctl)) {
+    static_cast<QLabel*>(w)->setText(QString::fromStdString(sheet_.Caption(id)));
+  } else if (IsBar(id.ctl)) {
+    static_cast<QScrollBar*>(w)->setValue(sheet_.Value(id));
+  } else if (IsCheck(id.ctl)) {
+    // Only a value of exactly 1 is a taken reward.
+    static_cast<QPushButton*>(w)->setChecked(sheet_.Value(id) == 1);
+  }
+}
+
+void Frm_Main::ShowAllControls() {
+  for (const ControlId& id : AllControls()) ControlChanged(id);
+}
+
+void Frm_Main::M_LOAD_Click() {
+  const std::optional<std::string> path = dialogs_.AskOpenPath();
+  if (!path) return;  // cancelled: silent, nothing changes
+  LoadCharFile(sheet_, *path, notifier_);
+}
+
+void Frm_Main::M_SAVE_Click() {
+  const std::optional<std::string> path = dialogs_.AskSavePath();
+  if (!path) return;
+  SaveCharFile(sheet_, *path, notifier_);
+}
+
+void Frm_Main::M_CLOSE_Click() {
+  // Nothing is saved and nothing is asked.
+  close();
+}
+
+}  // namespace orrinwick

@@ -1,0 +1,90 @@
+// The main window Frm_Main: the character sheet shown and edited with the
+// mouse and the keyboard.
+//
+// Overview
+//   Frm_Main      owns the Sheet and every widget, and is the sheet's view.
+//   ClientArea    the fixed 442 x 264 px client area; draws the etched line.
+//   spin_bar.h    the spin bars and the level bar (Fusion-styled QScrollBar).
+//   FileDialogs   asks Load and Save for a path (QtFileDialogs, or a fake).
+//   QtNotifier    shows the core's messages (or any Notifier a test gives).
+//
+// Data flow
+//   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->
+//   Sheet::UserSetValue(id, value) -> the sheet's handlers -> for each control
+//   that changed, ControlChanged(id) -> the widget takes Caption(id) or
+//   Value(id). Signals raised by those writes are not passed back (the sheet
+//   already holds the value), so the loop closes. The window computes nothing
+//   itself.
+//
+// Names
+//   Every widget carries its control name as objectName: "Lbl_Class",
+//   "HScr_LV", control arrays with the index in brackets ("Lbl_Status(2)",
+//   "Chk_Bonus(0)"), "Fra_Status", the menu "M_FILE" with the actions
+//   "M_LOAD", "SEP00", "M_SAVE", "SEP01", "M_CLOSE"; the window is "Frm_Main".
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "profile/notifier.h"
+#include "rules/sheet.h"
+
+class QShowEvent;
+class QStyle;
+
+namespace orrinwick {
+
+class FileDialogs;
+
+// "Lbl_LV" for a single control, "Lbl_Status(2)" for an element of an array.
+QString ControlObjectName(ControlId id);
+// Twips to pixels at 96 dpi (15 to one), rounded to the nearest.
+int Twips(int twips);
+
+class Frm_Main final : public QMainWindow, private SheetView {
+  Q_OBJECT
+
+ public:
+  // Runs Form_Load: the window is ready to show when this returns. Both
+  // `notifier` and `dialogs` must outlive the window.
+  Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent = nullptr);
+  ~Frm_Main() override;
+
+  Sheet& sheet() { return sheet_; }
+  const Sheet& sheet() const { return sheet_; }
+  // The widget that shows a control of the sheet (QLabel, QScrollBar or
+  // QPushButton), or nullptr for an id outside the arrays.
+  QWidget* Control(ControlId id) const;
+
+  void M_LOAD_Click();
+  void M_SAVE_Click();
+  void M_CLOSE_Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ControlChanged(ControlId id) override;
+
+  void Form_Load();
+  void BuildControls();
+  void BuildMenu();
+  void SetTabOrder();
+  void Register(ControlId id, QWidget* widget);
+  void OnWidgetChanged(ControlId id, int value);
+  void ShowAllControls();
+
+  static constexpr size_t kCtlCount = static_cast<size_t>(Ctl::Chk_Life) + 1;
+
+  Notifier& notifier_;
+  FileDialogs& dialogs_;
+  Sheet sheet_;
+  QStyle* bar_style_ = nullptr;
+  std::array<std::vector<QWidget*>, kCtlCount> controls_;
+  bool showing_sheet_ = false;
+  bool centred_ = false;
+};
+
+}  // namespace orrinwick

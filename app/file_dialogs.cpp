@@ -1,0 +1,32 @@
+#include "app/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace orrinwick {
+
+std::unique_ptr<QFileDialog> QtFileDialogs::MakeDialog(Mode mode) const {
+  auto dialog = std::make_unique<QFileDialog>(parent_.data());
+  // Qt's own dialog: a platform dialog may insist that an opened file exists
+  // or ask before overwriting.
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog->setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilters(
+      QStringList{QStringLiteral("キャラデータファイル(*.st)"), QStringLiteral("全てのファイル(*)")});
+  dialog->setDefaultSuffix(QString());
+  if (!last_path_.isEmpty()) dialog->selectFile(last_path_);
+  return dialog;
+}
+
+std::optional<std::string> QtFileDialogs::Ask(Mode mode) {
+  const std::unique_ptr<QFileDialog> dialog = MakeDialog(mode);
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  last_path_ = files.front();
+  return last_path_.toStdString();
+}
+
+}  // namespace orrinwick

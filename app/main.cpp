@@ -1,0 +1,37 @@
+// Mod_Main: the program's entry.
+#include <QApplication>
+
+#include "app/Frm_Main.h"
+#include "app/app_info.h"
+#include "app/file_dialogs.h"
+#include "app/qt_notifier.h"
+#include "profile/Mod_IniFile.h"
+
+namespace orrinwick {
+namespace {
+
+// The settings path first, then the one window; the program runs as long as
+// the window is open.
+int Main() {
+  Mod_IniFile::Ini_Init();
+  QtNotifier notifier;
+  QtFileDialogs dialogs;
+  Frm_Main window(notifier, dialogs);
+  notifier.SetParent(&window);
+  dialogs.SetParent(&window);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+}  // namespace orrinwick
+
+int main(int argc, char* argv[]) {
+  // Only Qt's own options (-platform, -style ...) are read from the command line.
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
+  QApplication::setApplicationVersion(QStringLiteral("%1.%2")
+                                          .arg(orrinwick::AppVersionMajor())
+                                          .arg(orrinwick::AppVersionMinor()));
+  return orrinwick::Main();
+}

@@ -1,0 +1,64 @@
+#include "app/spin_bar.h"
+
+#include <QKeyEvent>
+#include <QStyleFactory>
+
+namespace orrinwick {
+
+QStyle* MakeBarStyle(QObject* owner) {
+  QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (style != nullptr) style->setParent(owner);
+  return style;
+}
+
+namespace {
+
+// Qt's scroll bars invert the arrow keys (for scrolling a view); on the level
+// bar the right arrow key raises the level, as its right arrow button does.
+class LevelBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+      if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
+        triggerAction(event->key() == Qt::Key_Right ? SliderSingleStepAdd : SliderSingleStepSub);
+        event->accept();
+        return;
+      }
+    }
+    QScrollBar::keyPressEvent(event);
+  }
+};
+
+QScrollBar* MakeBar(QScrollBar* bar, QStyle* style) {
+  if (style != nullptr) bar->setStyle(style);
+  bar->setSingleStep(1);
+  return bar;
+}
+
+}  // namespace
+
+QScrollBar* MakeSpinBar(QWidget* parent, QStyle* style) {
+  QScrollBar* bar = MakeBar(new QScrollBar(Qt::Horizontal, parent), style);
+  bar->setRange(0, 2);
+  bar->setPageStep(1);
+  bar->setValue(1);
+  // Spin bars are no tab stops and a click leaves the focus where it was.
+  bar->setFocusPolicy(Qt::NoFocus);
+  return bar;
+}
+
+QScrollBar* MakeLevelBar(QWidget* parent, QStyle* style) {
+  QScrollBar* bar = MakeBar(new LevelBar(Qt::Horizontal, parent), style);
+  bar->setRange(1, 99);
+  bar->setPageStep(5);
+  bar->setValue(1);
+  // A dragged thumb changes the level once, where it is dropped.
+  bar->setTracking(false);
+  bar->setFocusPolicy(Qt::StrongFocus);
+  return bar;
+}
+
+}  // namespace orrinwick

@@ -1,0 +1,289 @@
+// The core's costs: a recalculation, one edit event as the window delivers it,
+// a class selection, the Load and Save commands, and profile reads on files
+// of growing size, with the parse cache warm and cold.
+//
+// Every sheet reads the sample settings file copied beside this executable
+// (build/bin/orrinwick.ini); the files it writes go to a fresh folder under
+// the system's temporary folder, removed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "charfile/charfile.h"
+#include "profile/Mod_IniFile.h"
+#include "profile/notifier.h"
+#include "rules/sheet.h"
+
+namespace orrinwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window's part of an edit: it is told of every changed control and
+// would copy the caption into its widget; here it only looks at it.
+class CountingView final : public SheetView {
+ public:
+  explicit CountingView(const Sheet& sheet) : sheet_(sheet) {}
+  void ControlChanged(ControlId id) override {
+    ++changes;
+    if (IsCaption(id.ctl)) benchmark::DoNotOptimize(sheet_.Caption(id).size());
+  }
+  long changes = 0;
+
+ private:
+  const Sheet& sheet_;
+};
+
+// The folder for written files, made on first use.
+const fs::path& WorkDir() {
+  static const fs::path dir = [] {
+    std::string templ = (fs::temp_directory_path() / "orrinwick-bench-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    return fs::path(templ);
+  }();
+  return dir;
+}
+
+SilentNotifier& Silent() {
+  static SilentNotifier n;
+  return n;
+}
+
+// A build as a player would keep one: class 2, level 60, points spent on all
+// four attributes, some rewards taken, equipment bonuses entered.
+void MakeNormalBuild(Sheet& sheet) {
+  sheet.StartUp();
+  sheet.UserSetValue({Ctl::HScr_Class, 0}, kSpinUp);
+  sheet.UserSetValue({Ctl::HScr_Class, 0}, kSpinUp);
+  sheet.UserSetValue({Ctl::HScr_LV}, 60);
+  sheet.UserSetValue({Ctl::Chk_Bonus, 0}, 1);
+  sheet.UserSetValue({Ctl::Chk_Bonus, 1}, 1);
+  sheet.UserSetValue({Ctl::Chk_Life, 0}, 1);
+  const int steps[4] = {60, 90, 110, 25};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < steps[i]; ++k) sheet.UserSetValue({Ctl::HScr_Status, i}, kSpinUp);
+  for (int k = 0; k < 35; ++k) sheet.UserSetValue({Ctl::HScr_Enchant, 0}, kSpinUp);
+  for (int k = 0; k < 20; ++k) sheet.UserSetValue({Ctl::HScr_Enchant, 1}, kSpinUp);
+  for (int k = 0; k < 15; ++k) sheet.UserSetValue({Ctl::HScr_Enchant, 2}, kSpinUp);
+  for (int k = 0; k < 40; ++k) sheet.UserSetValue({Ctl::HScr_ManaHeal}, kSpinUp);
+}
+
+void BM_Calc_Status(benchmark::State& state) {
+  Sheet sheet;
+  MakeNormalBuild(sheet);
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  for (auto _ : state) benchmark::DoNotOptimize(sheet.Calc_Status());
+}
+BENCHMARK(BM_Calc_Status);
+
+// One click on a spin-bar arrow: the handler, the unspent count, the
+// recalculation, the captions, and the bar put back to rest (its nested
+// change). Up and down alternate so the budget never runs out.
+void BM_SpinStep(benchmark::State& state) {
+  Sheet sheet;
+  sheet.StartUp();
+  sheet.UserSetValue({Ctl::HScr_LV}, 99);
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  int16_t dir = kSpinUp;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sheet.UserSetValue({Ctl::HScr_Status, 2}, dir));
+    dir = dir == kSpinUp ? kSpinDown : kSpinUp;
+  }
+  if (sheet.Value({Ctl::HScr_Status, 2}) != kSpinRest) state.SkipWithError("spin bar not at rest");
+  if (view.changes == 0) state.SkipWithError("the step changed nothing");
+}
+BENCHMARK(BM_SpinStep);
+
+// The level bar dragged across its whole range, 1 to 99 and back: one change
+// of 98 levels per iteration.
+void BM_LevelChange98(benchmark::State& state) {
+  Sheet sheet;
+  sheet.StartUp();
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  int16_t level = 99;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sheet.UserSetValue({Ctl::HScr_LV}, level));
+    level = level == 99 ? 1 : 99;
+  }
+}
+BENCHMARK(BM_LevelChange98);
+
+// One click on the class spin bar: the next class (and back on the next
+// iteration), whose selection resets the sheet through Set_Class.
+void BM_ClassStep(benchmark::State& state) {
+  Sheet sheet;
+  MakeNormalBuild(sheet);
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  int16_t dir = kSpinUp;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sheet.UserSetValue({Ctl::HScr_Class, 0}, dir));
+    dir = dir == kSpinUp ? kSpinDown : kSpinUp;
+  }
+  const int16_t c = sheet.State().ClassIndex;
+  if (c != 2 && c != 3) state.SkipWithError("class step not taken");
+}
+BENCHMARK(BM_ClassStep);
+
+// A class selection: the class's thirteen settings, each one read of the
+// settings file (stat, then the parsed copy), and the reset it causes.
+void BM_Set_Class(benchmark::State& state) {
+  Sheet sheet;
+  MakeNormalBuild(sheet);
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  for (auto _ : state) sheet.Set_Class();
+}
+BENCHMARK(BM_Set_Class);
+
+fs::path SavedBuild(const std::string& name) {
+  Sheet sheet;
+  MakeNormalBuild(sheet);
+  const fs::path path = WorkDir() / name;
+  if (!SaveCharFile(sheet, path.string(), Silent())) {
+    std::fprintf(stderr, "cannot save %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+// The Load command on a file it has read before (its parse is cached).
+void BM_Load_Cached(benchmark::State& state) {
+  const std::string path = SavedBuild("normal.st").string();
+  Sheet sheet;
+  sheet.StartUp();
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  for (auto _ : state) {
+    if (!LoadCharFile(sheet, path, Silent()).ok) state.SkipWithError("load refused");
+  }
+}
+BENCHMARK(BM_Load_Cached);
+
+// More copies than the parse cache holds, read in turn: every read is a miss.
+constexpr int kColdCopies = 16;
+
+// The Load command on a file it has not read yet: it is opened, read and
+// parsed (the settings file stays cached, as after start-up).
+void BM_Load_Cold(benchmark::State& state) {
+  const fs::path first = SavedBuild("cold-0.st");
+  std::vector<std::string> paths{first.string()};
+  for (int i = 1; i < kColdCopies; ++i) {
+    const fs::path p = WorkDir() / ("cold-" + std::to_string(i) + ".st");
+    fs::copy_file(first, p, fs::copy_options::overwrite_existing);
+    paths.push_back(p.string());
+  }
+  Sheet sheet;
+  sheet.StartUp();
+  CountingView view(sheet);
+  sheet.SetView(&view);
+  size_t next = 0;
+  for (auto _ : state) {
+    if (!LoadCharFile(sheet, paths[next], Silent()).ok) state.SkipWithError("load refused");
+    next = (next + 1) % paths.size();
+  }
+}
+BENCHMARK(BM_Load_Cold);
+
+// The Save command over an existing file: one safe rewrite (a temporary file,
+// flushed to the disk, renamed over the old one).
+void BM_Save(benchmark::State& state) {
+  Sheet sheet;
+  MakeNormalBuild(sheet);
+  const std::string path = (WorkDir() / "save.st").string();
+  for (auto _ : state) {
+    if (!SaveCharFile(sheet, path, Silent())) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMicrosecond);
+
+// A profile file of about `bytes` bytes: sections of ten keys each, the key
+// looked for in the last section, so a read passes over the whole file.
+std::string ProfileText(size_t bytes) {
+  std::string text = "; a large profile file\n";
+  int section = 0;
+  while (text.size() + 64 < bytes) {
+    text += "[Section" + std::to_string(section++) + "]\n";
+    for (int k = 0; k < 10 && text.size() + 64 < bytes; ++k)
+      text += "Key" + std::to_string(k) + "=value number " + std::to_string(k) + " of this one\n";
+  }
+  // A comment line makes up the size exactly.
+  const std::string last = "[Last]\nWanted=found\n";
+  if (text.size() + last.size() + 2 < bytes) text += ";" + std::string(bytes - text.size() - last.size() - 2, 'x') + "\n";
+  return text + last;
+}
+
+std::vector<std::string> ProfileCopies(size_t bytes, int copies) {
+  const std::string text = ProfileText(bytes);
+  std::vector<std::string> paths;
+  for (int i = 0; i < copies; ++i) {
+    const fs::path p = WorkDir() / ("profile-" + std::to_string(bytes) + "-" + std::to_string(i) + ".ini");
+    std::ofstream(p, std::ios::binary) << text;
+    paths.push_back(p.string());
+  }
+  return paths;
+}
+
+void IniReadBench(benchmark::State& state, int copies) {
+  const auto bytes = static_cast<size_t>(state.range(0));
+  const std::vector<std::string> paths = ProfileCopies(bytes, copies);
+  if (Mod_IniFile::Ini_Read("Last", "Wanted", "", paths[0], Silent()).rfind("found", 0) != 0) {
+    state.SkipWithError("key not found");
+    return;
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Mod_IniFile::Ini_Read("Last", "Wanted", "", paths[next], Silent()));
+    next = (next + 1) % paths.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.SetComplexityN(static_cast<int64_t>(bytes));
+}
+
+// One file read again and again: stat shows it unchanged, the parse is reused.
+void BM_Ini_Read_Cached(benchmark::State& state) { IniReadBench(state, 1); }
+BENCHMARK(BM_Ini_Read_Cached)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// Each read on a file the cache does not hold: open, read, check the encoding,
+// parse, look up.
+void BM_Ini_Read_Cold(benchmark::State& state) { IniReadBench(state, kColdCopies); }
+BENCHMARK(BM_Ini_Read_Cold)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace orrinwick
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path settings = exe.parent_path() / "orrinwick.ini";
+  if (ec || !fs::exists(settings)) {
+    std::fprintf(stderr, "no settings file beside the benchmark: %s\n", settings.c_str());
+    return 1;
+  }
+  orrinwick::Mod_IniFile::Ini_Init(settings.string());
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(orrinwick::WorkDir(), ec);
+  return 0;
+}

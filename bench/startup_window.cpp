@@ -1,0 +1,81 @@
+// The program's start-up, timed from outside by bench/startup.sh: the real
+// window, built and shown as the program's entry does, and the process ends
+// once the window has been painted for the first time.
+//
+// On leaving it prints one line to standard error with the widgets it showed
+// ("labels=N scrollbars=N buttons=N"), which the script compares with the
+// baseline's.
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/Frm_Main.h"
+#include "app/app_info.h"
+#include "app/file_dialogs.h"
+#include "app/qt_notifier.h"
+#include "profile/Mod_IniFile.h"
+
+namespace {
+
+// Quits the event loop after the first paint of `window` or of any of its
+// children: the quit is queued, so the rest of that frame is painted and
+// flushed to the display first.
+class QuitAfterFirstPaint final : public QObject {
+ public:
+  explicit QuitAfterFirstPaint(QWidget& window) : window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == &window_) {
+      painted_ = true;
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  bool painted_ = false;
+};
+
+void PrintCounts(const QWidget& w) {
+  std::fprintf(stderr, "labels=%d scrollbars=%d buttons=%d\n",
+               static_cast<int>(w.findChildren<QLabel*>().size()),
+               static_cast<int>(w.findChildren<QScrollBar*>().size()),
+               static_cast<int>(w.findChildren<QPushButton*>().size()));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
+  QApplication::setApplicationVersion(QStringLiteral("%1.%2")
+                                          .arg(orrinwick::AppVersionMajor())
+                                          .arg(orrinwick::AppVersionMinor()));
+  // The program finds orrinwick.ini after its own name; this one is named
+  // otherwise, so it is pointed at the same file beside it.
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  orrinwick::Mod_IniFile::Ini_Init((exe.parent_path() / "orrinwick.ini").string());
+
+  orrinwick::QtNotifier notifier;
+  orrinwick::QtFileDialogs dialogs;
+  orrinwick::Frm_Main window(notifier, dialogs);
+  notifier.SetParent(&window);
+  dialogs.SetParent(&window);
+  QuitAfterFirstPaint quit(window);
+  app.installEventFilter(&quit);
+  window.show();
+  const int rc = QApplication::exec();
+  PrintCounts(window);
+  return rc;
+}

@@ -1,0 +1,60 @@
+# Install layout: the window, the companion tool and the sample settings file
+# live together in one private folder, because the settings path rule looks for
+# orrinwick.ini beside the running executable (its own path, links resolved).
+# bin/ holds relative links into that folder. The layer libraries are static, so
+# the installed programs need no run path.
+#
+#   <prefix>/lib/orrinwick/{orrinwick,orrinwick-sheet,orrinwick.ini}
+#   <prefix>/bin/{orrinwick,orrinwick-sheet} -> ../lib/orrinwick/...
+#   <prefix>/share/applications/orrinwick.desktop
+#   <prefix>/share/icons/hicolor/<size>/apps/orrinwick.{png,svg}
+#   <prefix>/share/metainfo/org.orrinwick.orrinwick.metainfo.xml
+#
+# Included at the end of the root CMakeLists, after every target is defined, so
+# that only programs that exist in this configuration are installed.
+
+set(ORRINWICK_INSTALL_APPDIR "lib/orrinwick" CACHE STRING
+    "Folder, relative to the prefix, that holds the programs and orrinwick.ini")
+
+set(_ow_programs)
+foreach(_ow_target IN ITEMS orrinwick orrinwick-sheet)
+  if(TARGET ${_ow_target})
+    list(APPEND _ow_programs ${_ow_target})
+  endif()
+endforeach()
+
+if(_ow_programs)
+  install(TARGETS ${_ow_programs}
+          RUNTIME DESTINATION ${ORRINWICK_INSTALL_APPDIR} COMPONENT runtime)
+
+  if(EXISTS ${PROJECT_SOURCE_DIR}/data/orrinwick.ini)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/orrinwick.ini
+            DESTINATION ${ORRINWICK_INSTALL_APPDIR}
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+            COMPONENT runtime)
+  endif()
+
+  # Relative links, so a staged install (DESTDIR) or a moved prefix still works.
+  cmake_path(RELATIVE_PATH ORRINWICK_INSTALL_APPDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
+             OUTPUT_VARIABLE _ow_link_dir)
+  foreach(_ow_target IN LISTS _ow_programs)
+    install(CODE "
+      set(_ow_bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      file(MAKE_DIRECTORY \"\${_ow_bindir}\")
+      message(STATUS \"Installing link: \${_ow_bindir}/${_ow_target} -> ${_ow_link_dir}/${_ow_target}\")
+      file(CREATE_LINK \"${_ow_link_dir}/${_ow_target}\" \"\${_ow_bindir}/${_ow_target}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_ow_bindir}/${_ow_target}\")
+    " COMPONENT runtime)
+  endforeach()
+endif()
+
+if(TARGET orrinwick)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/orrinwick.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/orrinwick.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+          RENAME org.orrinwick.orrinwick.metainfo.xml COMPONENT desktop)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT desktop
+          FILES_MATCHING PATTERN "orrinwick.png" PATTERN "orrinwick.svg")
+endif()

@@ -1,0 +1,157 @@
+// The window's parts on their own: the caption rule, the message box and the
+// file dialogs as they are set up.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app_info.h"
+#include "app/file_dialogs.h"
+#include "app/qt_notifier.h"
+#include "tests_list.h"
+
+namespace orrinwick::testing {
+namespace {
+
+using Mode = QtFileDialogs::Mode;
+
+// Types `path` into the open dialog's file name field and presses its Open
+// or Save button.
+// Anything modal that the dialog shows in turn (an overwrite question) is
+// recorded and closed, so the test never hangs on it.
+void AnswerDialogWith(const QString& path, QStringList* extra_boxes) {
+  QTimer::singleShot(0, [path, extra_boxes] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (edit == nullptr || buttons == nullptr) {
+      dialog->reject();
+      return;
+    }
+    QTimer::singleShot(0, dialog, [dialog, extra_boxes] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal != nullptr && modal != dialog) {
+        *extra_boxes << modal->metaObject()->className();
+        modal->close();
+      }
+    });
+    edit->setText(path);
+    QPushButton* accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                              ? QDialogButtonBox::Save
+                                              : QDialogButtonBox::Open);
+    if (accept != nullptr) QTest::mouseClick(accept, Qt::LeftButton);
+    if (dialog->isVisible()) dialog->reject();
+  });
+}
+
+class PartsTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void CaptionPadsTheMinorVersion_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("0.3") << 0 << 3 << "Orrinwick  Ver0.03";
+    QTest::newRow("0.12") << 0 << 12 << "Orrinwick  Ver0.12";
+    QTest::newRow("0.123") << 0 << 123 << "Orrinwick  Ver0.123";
+    QTest::newRow("10.0") << 10 << 0 << "Orrinwick  Ver10.00";
+  }
+  void CaptionPadsTheMinorVersion() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(QString, caption);
+    QCOMPARE(QString::fromStdString(WindowCaption("Orrinwick", major, minor)), caption);
+  }
+
+  void MessageBoxHasExclamationAndOk_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("own caption") << "読込エラー" << "読込エラー";
+    QTest::newRow("no caption: the application title") << "" << "Orrinwick";
+  }
+  void MessageBoxHasExclamationAndOk() {
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    const auto box = QtNotifier::MakeBox("「<b>a.st</b>」", caption.toStdString(), nullptr);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->text(), QStringLiteral("「<b>a.st</b>」"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+  }
+
+  void FileDialogsShareOneSetUp_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("open") << int(Mode::Open);
+    QTest::newRow("save") << int(Mode::Save);
+  }
+  void FileDialogsShareOneSetUp() {
+    QFETCH(int, mode);
+    QtFileDialogs dialogs;
+    const auto dialog = dialogs.MakeDialog(static_cast<Mode>(mode));
+    QCOMPARE(dialog->acceptMode(),
+             mode == int(Mode::Save) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog->nameFilters(),
+             (QStringList{"キャラデータファイル(*.st)", "全てのファイル(*)"}));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog->defaultSuffix(), QString());
+  }
+
+  void TypedNameIsTakenAsItStands_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("open a name that does not exist") << int(Mode::Open) << "nosuch.st" << false;
+    QTest::newRow("save over a file without asking") << int(Mode::Save) << "old.st" << true;
+    QTest::newRow("save without an extension") << int(Mode::Save) << "plain" << false;
+  }
+  void TypedNameIsTakenAsItStands() {
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (exists) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QtFileDialogs dialogs;
+    QStringList extra_boxes;
+    AnswerDialogWith(path, &extra_boxes);
+    const std::optional<std::string> got =
+        mode == int(Mode::Open) ? dialogs.AskOpenPath() : dialogs.AskSavePath();
+    QVERIFY(got.has_value());
+    QCOMPARE(QString::fromStdString(*got), path);
+    QCOMPARE(extra_boxes, QStringList());
+    // The chosen path is preset in the next dialog, of either kind.
+    const Mode other = mode == int(Mode::Open) ? Mode::Save : Mode::Open;
+    QCOMPARE(dialogs.MakeDialog(other)->selectedFiles().value(0), path);
+  }
+
+  void CancelledDialogGivesNoPath() {
+    QtFileDialogs dialogs;
+    QTimer::singleShot(0, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    QVERIFY(!dialogs.AskOpenPath().has_value());
+    QCOMPARE(dialogs.LastPath(), QString());
+  }
+};
+
+}  // namespace
+
+QObject* MakePartsTests() { return new PartsTests; }
+
+}  // namespace orrinwick::testing
+
+#include "parts_tests.moc"

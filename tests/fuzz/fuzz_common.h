@@ -1,0 +1,103 @@
+// What the fuzz targets share: a scratch folder of this process, raw file
+// access that bypasses the profile module, and a notifier that counts boxes.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "profile/file_ops.h"
+#include "profile/notifier.h"
+
+namespace orrinwick::fuzz {
+
+// Stops the run with a message; libFuzzer keeps the input as a crash.
+[[noreturn]] inline void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  __builtin_trap();
+}
+
+#define FUZZ_CHECK(cond)              \
+  do {                                \
+    if (!(cond)) ::orrinwick::fuzz::Fail(#cond); \
+  } while (0)
+
+// One folder per process, so that parallel jobs never share a file; removed
+// when the process ends normally. Memory-backed /dev/shm when there is one:
+// on a journalling disk every rename over a file waits for its data, which
+// would cut the executions tenfold.
+inline const std::filesystem::path& ScratchDir() {
+  static const std::filesystem::path dir = [] {
+    std::error_code ec;
+    const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::filesystem::path p = base / ("orrinwick-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(p, ec);
+    std::filesystem::create_directories(p);
+    std::atexit([] {
+      std::error_code e;
+      std::filesystem::remove_all(ScratchDir(), e);
+    });
+    return p;
+  }();
+  return dir;
+}
+
+inline std::string ScratchFile(const char* name) { return (ScratchDir() / name).string(); }
+
+inline void WriteRaw(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot create the scratch file");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Fail("cannot write the scratch file");
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+inline std::string ReadRaw(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+// The real file operations without the two disk flushes: what a flush buys
+// is survival of a power cut, which no fuzz input can show, and it would cost
+// nearly all of the executions.
+class FastFileOps final : public Mod_IniFile::FileOps {
+ public:
+  int Flush(int) override { return 0; }
+  int FlushFolder(const std::string&) override { return 0; }
+};
+
+struct Box {
+  std::string text;
+  std::string caption;
+};
+
+class CountingNotifier final : public Notifier {
+ public:
+  void Notify(const std::string& text, const std::string& caption) override {
+    boxes.push_back({text, caption});
+  }
+  std::vector<Box> boxes;
+};
+
+}  // namespace orrinwick::fuzz

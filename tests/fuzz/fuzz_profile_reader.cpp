@@ -1,0 +1,186 @@
+// The profile reader and writer on arbitrary files, names and values.
+//
+// Input: SECTION 0xFF KEY 0xFF VALUE 0xFF CONTENT. With fewer than three 0xFF
+// bytes the whole input is the file and the names are those of the first
+// class entry, so that plain settings and character files serve as seeds.
+//
+// Each file is read as it is and in the other encoding: a UTF-8 file is made
+// code page 932 by one added comment line, and a code page 932 file is
+// converted to UTF-8, which must then read the same wherever the 255-byte cut
+// does not come in. The write goes to a copy, which afterwards holds the value
+// under the key and every other line as before.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_common.h"
+#include "profile/Mod_IniFile.h"
+#include "profile/encoding.h"
+#include "profile/file_ops.h"
+
+namespace {
+
+using namespace orrinwick;
+using namespace orrinwick::fuzz;
+using profile_detail::DecodeToUtf8;
+using profile_detail::EncodeFromUtf8;
+using profile_detail::Encoding;
+using profile_detail::IsValidUtf8;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::size_t kValueBytes = 255;
+// A default no file holds, so that a missing key is told from a stored one.
+constexpr std::string_view kDefault = "\x01missing";
+
+bool ReadsAsUtf8(std::string_view bytes) {
+  return bytes.substr(0, kBom.size()) == kBom || IsValidUtf8(bytes);
+}
+
+std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+std::vector<std::string_view> Lines(std::string_view bytes) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (pos <= bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    out.push_back(bytes.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+// A write changes one place of the file: the lines before it and after it are
+// the old ones, and at most one old line is gone (the value it replaced).
+bool ChangedInOnePlace(std::string_view before, std::string_view after) {
+  // A byte-order mark stays in front; CR line ends count as part of the line.
+  const std::vector<std::string_view> a = Lines(before);
+  const std::vector<std::string_view> b = Lines(after);
+  std::size_t prefix = 0;
+  while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  // A last line without a line end may gain one, which splits it from an
+  // empty tail: allow that one line too.
+  return prefix + suffix + 2 >= a.size();
+}
+
+bool NoTempFiles() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(ScratchDir(), ec)) {
+    if (e.path().extension() == ".tmp") return false;
+  }
+  return true;
+}
+
+void CheckRead(const std::string& path, std::string_view section, std::string_view key,
+               std::string* result) {
+  CountingNotifier notify;
+  Mod_IniFile::ClearCacheForTesting();
+  const std::string cold = Mod_IniFile::Ini_Read(section, key, kDefault, path, notify);
+  const std::string warm = Mod_IniFile::Ini_Read(section, key, kDefault, path, notify);
+  FUZZ_CHECK(notify.boxes.empty());
+  FUZZ_CHECK(cold == warm);
+  FUZZ_CHECK(IsValidUtf8(cold));
+  if (cold != kDefault) {
+    // At most 255 bytes in the file's encoding, and no character takes more
+    // than three bytes in UTF-8 for two in code page 932.
+    FUZZ_CHECK(cold.size() <= kValueBytes * 3);
+  }
+  *result = cold;
+}
+
+// Names the comparison across encodings can use: text that code page 932 can
+// hold, without the replacement character that stands for broken bytes.
+bool PortableName(std::string_view name) {
+  std::string encoded;
+  return name.find(kReplacement) == std::string_view::npos &&
+         EncodeFromUtf8(CutAtNul(name), Encoding::Cp932, encoded);
+}
+
+void CheckWrite(const std::string& content, std::string_view section, std::string_view key,
+                std::string_view value) {
+  const std::string path = ScratchFile("w.ini");
+  WriteRaw(path, content);
+  Mod_IniFile::ClearCacheForTesting();
+  const WriteResult written = Mod_IniFile::Ini_Write(section, key, value, path);
+  FUZZ_CHECK(NoTempFiles());
+  const std::string after = ReadRaw(path);
+  if (!written) {
+    FUZZ_CHECK(!written.reason.empty());
+    FUZZ_CHECK(after == content);
+    return;
+  }
+  FUZZ_CHECK(ChangedInOnePlace(content, after));
+  // A write keeps the file's encoding. (A code page 932 file may turn into
+  // plain ASCII when the write replaces its only non-ASCII line; the value
+  // read back below then shows whether anything was read wrongly.)
+  if (ReadsAsUtf8(content)) FUZZ_CHECK(ReadsAsUtf8(after));
+
+  std::string back;
+  CheckRead(path, section, key, &back);
+  const std::string_view stored = CutAtNul(value);
+  FUZZ_CHECK(stored.substr(0, back.size()) == back);
+  if (stored.size() <= kValueBytes) FUZZ_CHECK(back == stored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view parts[3] = {"Class", "Class-00", "x"};
+  std::string_view content = input;
+  std::size_t pos = 0;
+  std::string_view fields[3];
+  int found = 0;
+  for (; found < 3; ++found) {
+    const std::size_t sep = input.find('\xFF', pos);
+    if (sep == std::string_view::npos) break;
+    fields[found] = input.substr(pos, sep - pos);
+    pos = sep + 1;
+  }
+  if (found == 3) {
+    for (int i = 0; i < 3; ++i) parts[i] = fields[i];
+    content = input.substr(pos);
+  }
+  const std::string_view section = parts[0], key = parts[1], value = parts[2];
+  const std::string file(content);
+  static FastFileOps fast;
+  Mod_IniFile::SetFileOpsForTesting(&fast);
+
+  const std::string a = ScratchFile("a.ini");
+  WriteRaw(a, file);
+  std::string read_a;
+  CheckRead(a, section, key, &read_a);
+
+  const std::string b = ScratchFile("b.ini");
+  std::string other;
+  const bool utf8 = ReadsAsUtf8(file);
+  if (utf8) {
+    // One comment line of code page 932 (the hiragana a) makes it that file.
+    other = file + "\n;\x82\xA0\n";
+  } else {
+    other = DecodeToUtf8(file, Encoding::Cp932);
+  }
+  WriteRaw(b, other);
+  std::string read_b;
+  CheckRead(b, section, key, &read_b);
+  if (!utf8 && PortableName(section) && PortableName(key) && read_b.size() < kValueBytes) {
+    FUZZ_CHECK(read_a == read_b);
+  }
+  const bool ascii = std::all_of(file.begin(), file.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii && PortableName(section) && PortableName(key) && read_a.size() < kValueBytes) {
+    // Plain ASCII reads the same in either encoding.
+    FUZZ_CHECK(read_a == read_b);
+  }
+
+  CheckWrite(file, section, key, value);
+  return 0;
+}

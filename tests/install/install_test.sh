@@ -1,0 +1,172 @@
+#!/bin/bash
+# Installs the build tree into a temporary prefix and checks, through what was
+# installed, that the programs find the settings file in their own folder even
+# when started through the links in bin/, need nothing from the build tree, and
+# that the window starts and stays up.
+#
+# usage: install_test.sh CMAKE BUILD_DIR SAMPLE.st HAVE_SHEET HAVE_WINDOW
+# Exit 77 (skipped) after checking what exists when a program is not built yet.
+set -euo pipefail
+
+cmake_cmd=$1
+build_dir=$2
+sample=$3
+have_sheet=$4
+have_window=$5
+
+if [ "$have_sheet" != 1 ] && [ "$have_window" != 1 ]; then
+  echo "SKIP: neither orrinwick nor orrinwick-sheet is part of this build"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orrinwick-install.XXXXXX")
+window_pid=
+# shellcheck disable=SC2317  # called through the EXIT trap
+cleanup() {
+  if [ -n "$window_pid" ] && kill -0 "$window_pid" 2>/dev/null; then
+    kill -KILL "$window_pid" 2>/dev/null || true
+    wait "$window_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+prefix=$work/prefix
+"$cmake_cmd" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 \
+  || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+appdir=$prefix/lib/orrinwick
+[ -f "$appdir/orrinwick.ini" ] || fail "settings file not installed at $appdir/orrinwick.ini"
+
+# The first class name of the installed settings file: the lowest Class-NN key of
+# section [Class] with a non-empty value, in UTF-8 as the programs print it.
+first_class_name() {
+  local ini=$1 name
+  name=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$ini" | awk '
+    /^[ \t]*\[/ {
+      s = $0; sub(/^[ \t]*\[/, "", s); sub(/\].*$/, "", s)
+      gsub(/^[ \t]+|[ \t]+$/, "", s)
+      in_class = (tolower(s) == "class"); next
+    }
+    in_class && index($0, "=") {
+      k = substr($0, 1, index($0, "=") - 1); v = substr($0, index($0, "=") + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", k); gsub(/^[ \t]+|[ \t]+$/, "", v)
+      if (v ~ /^".*"$/ && length(v) >= 2) v = substr(v, 2, length(v) - 2)
+      k = tolower(k)
+      if (k ~ /^class-[0-9][0-9]$/ && v != "") {
+        n = substr(k, 7) + 0
+        if (n <= 20 && !(n in seen)) { seen[n] = v }
+      }
+    }
+    END { for (n = 0; n <= 20; n++) if (n in seen) { print seen[n]; exit } }')
+  if ! iconv -f UTF-8 -t UTF-8 "$ini" >/dev/null 2>&1; then
+    name=$(printf '%s' "$name" | iconv -f CP932 -t UTF-8)
+  fi
+  printf '%s' "$name"
+}
+
+# Collapse the blanks JSON allows after a colon, so a plain text match works.
+json_has() {
+  local json=$1 key=$2 value=$3 flat
+  # shellcheck disable=SC2001  # a regular expression, not a fixed text
+  flat=$(sed -e 's/"[[:space:]]*:[[:space:]]*/":/g' <<<"$json")
+  [[ $flat == *"\"$key\":$value"* ]]
+}
+
+# Layer libraries are static: only system libraries may be needed, and no run
+# path may point back into the build tree.
+check_libraries() {
+  local exe=$1 libs dyn
+  libs=$(ldd "$exe") || fail "ldd $exe failed"
+  if [[ $libs == *"not found"* ]]; then
+    echo "$libs" >&2
+    fail "$exe has unresolved libraries"
+  fi
+  if command -v readelf >/dev/null; then
+    dyn=$(readelf -d "$exe")
+    if [[ $dyn == *RPATH* ]]; then
+      echo "$dyn" >&2
+      fail "$exe carries a run path"
+    fi
+  fi
+}
+
+status=0
+
+if [ "$have_sheet" = 1 ]; then
+  sheet_link=$prefix/bin/orrinwick-sheet
+  [ -L "$sheet_link" ] || fail "$sheet_link is not a link"
+  [ -x "$appdir/orrinwick-sheet" ] || fail "orrinwick-sheet not installed in $appdir"
+
+  check_libraries "$appdir/orrinwick-sheet"
+
+  name=$(first_class_name "$appdir/orrinwick.ini")
+  [ -n "$name" ] || fail "installed orrinwick.ini lists no class"
+
+  # Run from an unrelated folder so that nothing is found by the working directory.
+  cd "$work"
+  json=$("$sheet_link" --json "$sample") || fail "installed orrinwick-sheet --json exited $?"
+  echo "$json"
+  json_has "$json" ok true || fail "sample build was refused"
+  json_has "$json" Lbl_Class "\"$name\"" || fail "class name \"$name\" of the installed settings did not come back"
+  json_has "$json" Lbl_LV '"12"' || fail "level 12 of the sample build did not come back"
+
+  # A copy of the program folder is a private install: its own orrinwick.ini is
+  # the one used, also through a link from elsewhere.
+  private=$work/private
+  cp -R "$appdir" "$private"
+  printf '[Class]\r\nClass-00=PrivateCopy\r\n' >"$private/orrinwick.ini"
+  mkdir "$work/elsewhere"
+  ln -s "$private/orrinwick-sheet" "$work/elsewhere/sheet"
+  json=$("$work/elsewhere/sheet" --json "$sample") || fail "private copy of orrinwick-sheet exited $?"
+  json_has "$json" Lbl_Class '"PrivateCopy"' || { echo "$json" >&2; fail "private copy did not read its own settings file"; }
+else
+  echo "orrinwick-sheet is not built yet: its checks are skipped"
+  status=77
+fi
+
+if [ "$have_window" = 1 ]; then
+  window_link=$prefix/bin/orrinwick
+  [ -L "$window_link" ] || fail "$window_link is not a link"
+  check_libraries "$appdir/orrinwick"
+  for f in share/applications/orrinwick.desktop \
+           share/metainfo/org.orrinwick.orrinwick.metainfo.xml \
+           share/icons/hicolor/scalable/apps/orrinwick.svg \
+           share/icons/hicolor/48x48/apps/orrinwick.png \
+           share/icons/hicolor/256x256/apps/orrinwick.png; do
+    [ -f "$prefix/$f" ] || fail "$f not installed"
+  done
+
+  runtime=$work/runtime
+  mkdir -m 700 "$runtime"
+  cd "$work"
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime "$window_link" </dev/null >"$work/window.log" 2>&1 &
+  window_pid=$!
+  # The window has no command line and no end of its own: it must still be
+  # running after a while, and then it is stopped from outside.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.2
+    kill -0 "$window_pid" 2>/dev/null || break
+  done
+  if ! kill -0 "$window_pid" 2>/dev/null; then
+    rc=0
+    wait "$window_pid" || rc=$?
+    window_pid=
+    cat "$work/window.log" >&2
+    fail "installed window exited (status $rc) instead of staying up"
+  fi
+  kill -TERM "$window_pid"
+  wait "$window_pid" 2>/dev/null || true
+  window_pid=
+  echo "installed window stayed up for 2 s"
+else
+  echo "orrinwick (the window) is not built yet: its checks are skipped"
+  status=77
+fi
+
+exit "$status"
