@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QScopedValueRollback>
 
 #include "app/app_info.h"
 #include "app/client_area.h"
@@ -40,7 +40,9 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   Form_Load();
 }
 
-Frm_Main::~Frm_Main() { sheet_.SetView(nullptr); }
+Frm_Main::~Frm_Main() {
+  sheet_.SetView(nullptr);
+}
 
 void Frm_Main::BuildMenu() {
   QMenuBar* bar = menuBar();
@@ -84,7 +86,8 @@ void Frm_Main::showEvent(QShowEvent* event) {
 
 void Frm_Main::Register(ControlId id, QWidget* widget) {
   auto& elements = controls_[static_cast<size_t>(id.ctl)];
-  if (elements.size() <= static_cast<size_t>(id.index)) elements.resize(static_cast<size_t>(id.index) + 1);
+  if (elements.size() <= static_cast<size_t>(id.index))
+    elements.resize(static_cast<size_t>(id.index) + 1);
   elements[static_cast<size_t>(id.index)] = widget;
   widget->setObjectName(ControlObjectName(id));
   if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
@@ -100,7 +103,7 @@ QWidget* Frm_Main::Control(ControlId id) const {
   if (c >= controls_.size() || id.index < 0) return nullptr;
   const auto& elements = controls_[c];
   return static_cast<size_t>(id.index) < elements.size() ? elements[static_cast<size_t>(id.index)]
-                                                       : nullptr;
+                                                         : nullptr;
 }
 
 void Frm_Main::OnWidgetChanged(ControlId id, int value) {

@@ -15,7 +15,9 @@
 
 namespace orrinwick {
 
-int Twips(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+int Twips(int twips) {
+  return static_cast<int>(std::lround(twips / 15.0));
+}
 
 namespace {
 
@@ -40,7 +42,7 @@ void FixedLabel(QWidget* parent, const char* name, const QString& caption, QRect
 }
 
 QFont WindowFont() {
-  // IPAGothic has the metrics of the first two, where they are missing.
+  // Where the first two are missing, IPAGothic stands in with their metrics.
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
                     QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),

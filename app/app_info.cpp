@@ -17,9 +17,15 @@ std::string DecimalText(int n) {
 
 }  // namespace
 
-const char* AppTitle() { return ORRINWICK_APP_TITLE; }
-int AppVersionMajor() { return ORRINWICK_VERSION_MAJOR; }
-int AppVersionMinor() { return ORRINWICK_VERSION_MINOR; }
+const char* AppTitle() {
+  return ORRINWICK_APP_TITLE;
+}
+int AppVersionMajor() {
+  return ORRINWICK_VERSION_MAJOR;
+}
+int AppVersionMinor() {
+  return ORRINWICK_VERSION_MINOR;
+}
 
 std::string WindowCaption(std::string_view title, int major, int minor) {
   std::string caption(title);
@@ -32,6 +38,8 @@ std::string WindowCaption(std::string_view title, int major, int minor) {
   return caption;
 }
 
-std::string AppCaption() { return WindowCaption(AppTitle(), AppVersionMajor(), AppVersionMinor()); }
+std::string AppCaption() {
+  return WindowCaption(AppTitle(), AppVersionMajor(), AppVersionMinor());
+}
 
 }  // namespace orrinwick

@@ -13,8 +13,8 @@ std::unique_ptr<QFileDialog> QtFileDialogs::MakeDialog(Mode mode) const {
   dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog->setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilters(
-      QStringList{QStringLiteral("キャラデータファイル(*.st)"), QStringLiteral("全てのファイル(*)")});
+  dialog->setNameFilters(QStringList{QStringLiteral("キャラデータファイル(*.st)"),
+                                     QStringLiteral("全てのファイル(*)")});
   dialog->setDefaultSuffix(QString());
   if (!last_path_.isEmpty()) dialog->selectFile(last_path_);
   return dialog;

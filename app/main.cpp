@@ -30,8 +30,7 @@ int main(int argc, char* argv[]) {
   // Only Qt's own options (-platform, -style ...) are read from the command line.
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
-  QApplication::setApplicationVersion(QStringLiteral("%1.%2")
-                                          .arg(orrinwick::AppVersionMajor())
-                                          .arg(orrinwick::AppVersionMinor()));
+  QApplication::setApplicationVersion(
+      QStringLiteral("%1.%2").arg(orrinwick::AppVersionMajor()).arg(orrinwick::AppVersionMinor()));
   return orrinwick::Main();
 }

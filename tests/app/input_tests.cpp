@@ -99,9 +99,14 @@ class InputTests : public QObject {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("taken");
     QTest::addColumn<QString>("given_back");
-    QTest::newRow("Bonus+5 adds five unspent points")
-        << "Chk_Bonus(1)" << "Lbl_Bonus" << "5" << "0";
-    QTest::newRow("Life+20 adds twenty life") << "Chk_Life(2)" << "Lbl_LIFE" << "70" << "50";
+    QTest::newRow("Bonus+5 adds five unspent points") << "Chk_Bonus(1)"
+                                                      << "Lbl_Bonus"
+                                                      << "5"
+                                                      << "0";
+    QTest::newRow("Life+20 adds twenty life") << "Chk_Life(2)"
+                                              << "Lbl_LIFE"
+                                              << "70"
+                                              << "50";
   }
   void PushButtonTakesAndGivesBackTheReward() {
     QFETCH(QString, button);
@@ -199,7 +204,9 @@ class InputTests : public QObject {
 
 }  // namespace
 
-QObject* MakeInputTests() { return new InputTests; }
+QObject* MakeInputTests() {
+  return new InputTests;
+}
 
 }  // namespace orrinwick::testing
 

@@ -1,6 +1,7 @@
 // Runs every test class of the window in one QApplication.
 #include <QApplication>
 #include <QTest>
+#include <memory>
 
 #include "tests_list.h"
 

@@ -14,7 +14,9 @@
 namespace orrinwick::testing {
 namespace {
 
-QAction* Action(Harness& h, const char* name) { return h.window().findChild<QAction*>(name); }
+QAction* Action(Harness& h, const char* name) {
+  return h.window().findChild<QAction*>(name);
+}
 
 class MenuTests : public QObject {
   Q_OBJECT
@@ -143,7 +145,9 @@ class MenuTests : public QObject {
 
 }  // namespace
 
-QObject* MakeMenuTests() { return new MenuTests; }
+QObject* MakeMenuTests() {
+  return new MenuTests;
+}
 
 }  // namespace orrinwick::testing
 

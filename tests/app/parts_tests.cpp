@@ -2,11 +2,11 @@
 // file dialogs as they are set up.
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -43,9 +43,9 @@ void AnswerDialogWith(const QString& path, QStringList* extra_boxes) {
       }
     });
     edit->setText(path);
-    QPushButton* accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
-                                              ? QDialogButtonBox::Save
-                                              : QDialogButtonBox::Open);
+    QPushButton* accept =
+        buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                        : QDialogButtonBox::Open);
     if (accept != nullptr) QTest::mouseClick(accept, Qt::LeftButton);
     if (dialog->isVisible()) dialog->reject();
   });
@@ -74,8 +74,10 @@ class PartsTests : public QObject {
   void MessageBoxHasExclamationAndOk_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("title");
-    QTest::newRow("own caption") << "読込エラー" << "読込エラー";
-    QTest::newRow("no caption: the application title") << "" << "Orrinwick";
+    QTest::newRow("own caption") << "読込エラー"
+                                 << "読込エラー";
+    QTest::newRow("no caption: the application title") << ""
+                                                       << "Orrinwick";
   }
   void MessageBoxHasExclamationAndOk() {
     QFETCH(QString, caption);
@@ -150,7 +152,9 @@ class PartsTests : public QObject {
 
 }  // namespace
 
-QObject* MakePartsTests() { return new PartsTests; }
+QObject* MakePartsTests() {
+  return new PartsTests;
+}
 
 }  // namespace orrinwick::testing
 

@@ -43,7 +43,9 @@ bool Harness::Show() {
   return QTest::qWaitForWindowActive(window_.get());
 }
 
-QLabel* Harness::Label(const QString& name) const { return window_->findChild<QLabel*>(name); }
+QLabel* Harness::Label(const QString& name) const {
+  return window_->findChild<QLabel*>(name);
+}
 QScrollBar* Harness::Bar(const QString& name) const {
   return window_->findChild<QScrollBar*>(name);
 }

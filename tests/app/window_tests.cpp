@@ -1,9 +1,9 @@
 // The window as it opens: start-up state, caption, font, layout, focus.
 #include <QApplication>
 #include <QFontInfo>
-#include <QMenuBar>
 #include <QGroupBox>
 #include <QImage>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 
@@ -107,13 +107,13 @@ class WindowTests : public QObject {
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     const QWidget* w = h.window().findChild<QWidget*>(name);
     QVERIFY(w != nullptr);
-    const QWidget* expected_parent = parent.isEmpty()
-                                         ? h.window().centralWidget()
-                                         : h.window().findChild<QWidget*>(parent);
+    const QWidget* expected_parent =
+        parent.isEmpty() ? h.window().centralWidget() : h.window().findChild<QWidget*>(parent);
     QCOMPARE(w->parentWidget(), expected_parent);
     QCOMPARE(w->geometry(), geometry);
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
-      const Qt::Alignment want = (right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+      const Qt::Alignment want =
+          (right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
       QCOMPARE(label->alignment(), want);
     }
   }
@@ -179,7 +179,9 @@ class WindowTests : public QObject {
 
 }  // namespace
 
-QObject* MakeWindowTests() { return new WindowTests; }
+QObject* MakeWindowTests() {
+  return new WindowTests;
+}
 
 }  // namespace orrinwick::testing
 

@@ -171,12 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteRaw(b, other);
   std::string read_b;
   CheckRead(b, section, key, &read_b);
-  if (!utf8 && PortableName(section) && PortableName(key) && read_b.size() < kValueBytes) {
+  // A cut value ends within three bytes of the 255, on a character boundary;
+  // a shorter one is whole in both files.
+  const std::size_t whole = kValueBytes - 3;
+  if (!utf8 && PortableName(section) && PortableName(key) && read_b.size() < whole) {
     FUZZ_CHECK(read_a == read_b);
   }
   const bool ascii = std::all_of(file.begin(), file.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii && PortableName(section) && PortableName(key) && read_a.size() < kValueBytes) {
+  if (ascii && PortableName(section) && PortableName(key) && read_a.size() < whole) {
     // Plain ASCII reads the same in either encoding.
     FUZZ_CHECK(read_a == read_b);
   }

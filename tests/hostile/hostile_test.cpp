@@ -1,0 +1,296 @@
+// Hostile settings and character files, made at test time in a scratch folder:
+// 10 MiB, a million sections, 100 KiB names and values, NUL bytes, bytes that
+// are no text in either encoding, a folder where the file should be.
+//
+// A start-up on any settings file, and each class step after it, shows at most
+// one message. A character file is either loaded, with the point budget
+// holding, or refused with one "読込エラー" box and the sheet as it was.
+// The start-up times are printed for the reader, not checked.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "charfile/charfile.h"
+#include "profile/Mod_IniFile.h"
+#include "profile/file_ops.h"
+#include "rules/numbers.h"
+#include "rules/sheet.h"
+
+namespace orrinwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+struct Box {
+  std::string text;
+  std::string caption;
+};
+
+class RecordingNotifier final : public Notifier {
+ public:
+  void Notify(const std::string& text, const std::string& caption) override {
+    boxes.push_back({text, caption});
+  }
+  std::vector<Box> boxes;
+};
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::string Sample() { return ReadBytes(ORRINWICK_SAMPLE_SETTINGS); }
+
+// Bytes that are neither UTF-8 nor code page 932 text, spread through a file.
+std::string Scrambled(std::string text, unsigned seed) {
+  std::mt19937 random(seed);
+  static constexpr char kBad[] = {'\x80', '\xA0', '\xFD', '\xFE', '\xFF', '\x81'};
+  for (std::size_t i = 0; i < text.size(); i += 1 + random() % 40) {
+    text[i] = kBad[random() % sizeof kBad];
+  }
+  return text;
+}
+
+std::string JunkSection(std::size_t bytes) {
+  std::string s = "[Junk]\n";
+  for (int i = 0; s.size() < bytes; ++i) s += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+  return s;
+}
+
+std::string ManySections(int count) {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(count) * 14);
+  for (int i = 0; i < count; ++i) s += "[S" + std::to_string(i) + "]\nk=1\n";
+  return s;
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (fs::temp_directory_path() / "orrinwick-hostile-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// ---- settings files --------------------------------------------------------
+
+struct SettingsCase {
+  const char* name;
+  // Makes the settings file (or whatever stands at its path).
+  std::function<void(const fs::path&)> make;
+  // The class count start-up must find; -1 when any count will do.
+  int classes;
+  // The one box start-up must show; -1 when none or one will do.
+  int boxes;
+};
+
+const SettingsCase kSettingsCases[] = {
+    {"ten_mib_after_the_table",
+     [](const fs::path& p) { WriteBytes(p, Sample() + JunkSection(10 * kMiB)); }, 7, 0},
+    {"ten_mib_before_the_table",
+     [](const fs::path& p) { WriteBytes(p, JunkSection(10 * kMiB) + Sample()); }, 7, 0},
+    {"million_sections_then_the_table",
+     [](const fs::path& p) { WriteBytes(p, ManySections(1000000) + Sample()); }, 7, 0},
+    {"hundred_kib_class_names",
+     [](const fs::path& p) {
+       const std::string name(100 * 1024, 'N');
+       std::string s = "[Class]\n";
+       for (int i = 0; i < 3; ++i) s += "Class-0" + std::to_string(i) + "=" + name + std::to_string(i) + "\n";
+       s += "[" + name + "0]\nStartSTR=20\nUpLIFE=2\n";
+       WriteBytes(p, s);
+     },
+     3, -1},
+    {"nul_bytes",
+     [](const fs::path& p) {
+       std::string s = Sample();
+       for (std::size_t i = 7; i < s.size(); i += 23) s[i] = '\0';
+       WriteBytes(p, s);
+     },
+     -1, -1},
+    {"invalid_encoding",
+     [](const fs::path& p) { WriteBytes(p, Scrambled(Sample(), 7)); }, -1, -1},
+    {"binary_noise",
+     [](const fs::path& p) {
+       std::mt19937 random(11);
+       std::string s(2 * kMiB, '\0');
+       for (char& c : s) c = static_cast<char>(random());
+       WriteBytes(p, s);
+     },
+     -1, -1},
+    {"folder_in_place_of_the_file", [](const fs::path& p) { fs::create_directory(p); }, 0, 1},
+    {"missing_file", [](const fs::path&) {}, 0, 0},
+};
+
+class HostileSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(HostileSettings, StartUpAndEveryClassShowAtMostOneMessage) {
+  const SettingsCase& c = GetParam();
+  ScratchDir dir;
+  const fs::path settings = dir / "orrinwick.ini";
+  c.make(settings);
+  Mod_IniFile::ClearCacheForTesting();
+  Mod_IniFile::Ini_Init(settings.string());
+
+  RecordingNotifier notify;
+  Sheet sheet(notify);
+  const auto t0 = std::chrono::steady_clock::now();
+  sheet.StartUp();
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("start-up on %s: %.0f ms\n", c.name,
+              std::chrono::duration<double, std::milli>(t1 - t0).count());
+
+  EXPECT_LE(notify.boxes.size(), 1u);
+  if (c.boxes >= 0) EXPECT_EQ(notify.boxes.size(), static_cast<std::size_t>(c.boxes));
+  if (c.classes >= 0) EXPECT_EQ(sheet.State().ClassCount, c.classes);
+  EXPECT_EQ(NumVal(sheet.State().Lbl_Bonus), BudgetFormula(sheet.State()));
+
+  const int16_t count = sheet.State().ClassCount;
+  for (int step = 0; step < count; ++step) {
+    notify.boxes.clear();
+    sheet.UserSetValue({Ctl::HScr_Class}, kSpinUp);
+    EXPECT_LE(notify.boxes.size(), 1u) << "class step " << step;
+    EXPECT_EQ(sheet.State().HScr_Class, kSpinRest);
+  }
+  if (count > 0) EXPECT_EQ(sheet.State().ClassIndex, count - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileSettings, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- character files -------------------------------------------------------
+
+constexpr const char* kBuild =
+    "[Quillmarsh]\nVersion=1\n[Class]\nClass=2\n"
+    "[Status]\nLV=12\nSTR=1\nDEX=0\nVIT=2\nENE=0\n"
+    "[Equip]\nAddLife=+30\nAddMana=0\nAddMana_P=0\nManaHeal=0\n"
+    "[Bonus5]\nNormal=1\nNightMare=0\nHell=0\n"
+    "[Life20]\nNormal=0\nNightMare=1\nHell=0\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+struct CharCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  // Whether the file loads: 1 yes, 0 refused, -1 either.
+  int loads;
+  // For a loaded file: a check of the sheet it gave.
+  std::function<void(const SheetState&)> check;
+};
+
+const CharCase kCharCases[] = {
+    {"ten_mib_of_other_sections",
+     [](const fs::path& p) { WriteBytes(p, JunkSection(10 * kMiB) + kBuild); }, 1,
+     [](const SheetState& s) { EXPECT_EQ(s.Lbl_LV, "12"); }},
+    {"million_sections_before_the_build",
+     [](const fs::path& p) { WriteBytes(p, ManySections(1000000) + kBuild); }, 1,
+     [](const SheetState& s) { EXPECT_EQ(s.ClassIndex, 2); }},
+    {"hundred_kib_equipment_text",
+     [](const fs::path& p) {
+       WriteBytes(p, Replaced(kBuild, "AddLife=+30", "AddLife=+30" + std::string(100 * 1024, 'x')));
+     },
+     1,
+     [](const SheetState& s) {
+       // One read holds 255 bytes; the number in front still counts.
+       EXPECT_EQ(s.Lbl_Enchant[0], "+30" + std::string(252, 'x'));
+     }},
+    {"hundred_kib_class_text",
+     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "Class=2", "Class=" + std::string(100 * 1024, '1'))); },
+     0, nullptr},
+    {"hundred_kib_section_name",
+     [](const fs::path& p) { WriteBytes(p, "[" + std::string(100 * 1024, 'S') + "]\nk=v\n" + kBuild); },
+     1, nullptr},
+    {"nul_inside_a_value",
+     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "LV=12", std::string("LV=12\0" "99", 8))); },
+     1, [](const SheetState& s) { EXPECT_EQ(s.Lbl_LV, "12"); }},
+    {"nul_inside_the_version_key",
+     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "Version=1", std::string("Ver\0sion=1", 10))); },
+     0, nullptr},
+    {"invalid_encoding_in_a_value",
+     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "AddMana=0", "AddMana=\xFF\xFE+5\x80")); },
+     1,
+     [](const SheetState& s) {
+       // Read as code page 932: the broken bytes stand as replacement characters.
+       EXPECT_NE(s.Lbl_Enchant[1].find("\xEF\xBF\xBD"), std::string::npos);
+     }},
+    {"invalid_encoding_throughout",
+     [](const fs::path& p) { WriteBytes(p, Scrambled(std::string(kBuild) + kBuild + kBuild, 3)); },
+     -1, nullptr},
+    {"binary_noise",
+     [](const fs::path& p) {
+       std::mt19937 random(5);
+       std::string s(kMiB, '\0');
+       for (char& c : s) c = static_cast<char>(random());
+       WriteBytes(p, s);
+     },
+     0, nullptr},
+    {"empty_file", [](const fs::path& p) { WriteBytes(p, ""); }, 0, nullptr},
+    {"folder_in_place_of_the_file", [](const fs::path& p) { fs::create_directory(p); }, false,
+     nullptr},
+};
+
+class HostileCharFile : public ::testing::TestWithParam<CharCase> {};
+
+TEST_P(HostileCharFile, LoadsOrIsRefusedWithTheSheetUnchanged) {
+  const CharCase& c = GetParam();
+  ScratchDir dir;
+  const fs::path file = dir / "build.st";
+  c.make(file);
+  Mod_IniFile::ClearCacheForTesting();
+  Mod_IniFile::Ini_Init(ORRINWICK_SAMPLE_SETTINGS);
+
+  RecordingNotifier notify;
+  Sheet sheet(notify);
+  sheet.StartUp();
+  // A build of its own first, so that a refusal that touched it would show.
+  sheet.UserSetValue({Ctl::HScr_LV}, 30);
+  sheet.UserSetValue({Ctl::HScr_Status, 1}, kSpinUp);
+  notify.boxes.clear();
+  const SheetState before = sheet.Snapshot();
+
+  const LoadResult r = LoadCharFile(sheet, file.string(), notify);
+  if (c.loads >= 0) ASSERT_EQ(r.ok, c.loads == 1) << r.error;
+  if (!r.ok) {
+    EXPECT_TRUE(sheet.State() == before);
+    ASSERT_EQ(notify.boxes.size(), 1u);
+    EXPECT_EQ(notify.boxes[0].caption, kLoadErrorCaption);
+    return;
+  }
+  for (const Box& b : notify.boxes) EXPECT_NE(b.caption, kLoadErrorCaption);
+  EXPECT_EQ(NumVal(sheet.State().Lbl_Bonus), BudgetFormula(sheet.State()));
+  if (c.check) c.check(sheet.State());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileCharFile, ::testing::ValuesIn(kCharCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orrinwick
