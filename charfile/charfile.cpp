@@ -40,18 +40,31 @@ FileTexts ReadTexts(const std::string& path, Notifier& notify) {
   // An empty file name would make the profile reader fall back to the
   // settings file; a file chosen by the user never has an empty name, so such
   // a call reads as a file that does not exist.
-  auto read = [&](std::string_view section, std::string_view key, std::string_view def) {
-    if (path.empty()) return std::string(def);
-    return Mod_IniFile::Ini_Read(section, key, def, path, notify);
-  };
+  std::vector<IniKey> keys;
+  keys.reserve(17);
+  keys.push_back({kVersionSection, "Version", "0"});
+  keys.push_back({"Class", "Class", ""});
+  keys.push_back({"Status", "LV", ""});
+  for (const char* k : kStatKeys) keys.push_back({"Status", k, ""});
+  for (const char* k : kEquipKeys) keys.push_back({"Equip", k, ""});
+  for (const char* k : kEventKeys) keys.push_back({"Bonus5", k, ""});
+  for (const char* k : kEventKeys) keys.push_back({"Life20", k, ""});
+  std::vector<std::string> v(keys.size());
+  if (path.empty()) {
+    for (size_t i = 0; i < keys.size(); ++i) v[i] = keys[i].def;
+  } else {
+    // One look at the file for all seventeen values, so they come from one version of it.
+    v = Mod_IniFile::Ini_ReadAll(keys, path, notify);
+  }
   FileTexts t;
-  t.version = read(kVersionSection, "Version", "0");
-  t.klass = read("Class", "Class", "");
-  t.lv = read("Status", "LV", "");
-  for (int i = 0; i < 4; ++i) t.stat[i] = read("Status", kStatKeys[i], "");
-  for (int i = 0; i < 4; ++i) t.equip[i] = read("Equip", kEquipKeys[i], "");
-  for (int i = 0; i < 3; ++i) t.bonus[i] = read("Bonus5", kEventKeys[i], "");
-  for (int i = 0; i < 3; ++i) t.life[i] = read("Life20", kEventKeys[i], "");
+  size_t n = 0;
+  t.version = std::move(v[n++]);
+  t.klass = std::move(v[n++]);
+  t.lv = std::move(v[n++]);
+  for (auto& s : t.stat) s = std::move(v[n++]);
+  for (auto& s : t.equip) s = std::move(v[n++]);
+  for (auto& s : t.bonus) s = std::move(v[n++]);
+  for (auto& s : t.life) s = std::move(v[n++]);
   return t;
 }
 

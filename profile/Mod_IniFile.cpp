@@ -496,16 +496,10 @@ const std::string& IniPath() {
   return IniPathStorage();
 }
 
-std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
-                     std::string_view file, Notifier& notify) {
-  const std::string path = ResolvePath(file);
-  const Loaded loaded = Load(path);
-  if (loaded.status == Loaded::Status::Failed) {
-    notify.Notify("「" + path + "」を読めません（" + loaded.reason + "）", "");
-    return std::string();
-  }
+namespace {
+std::string ValueIn(const Loaded& loaded, std::string_view section, std::string_view key,
+                    std::string_view def) {
   if (loaded.status == Loaded::Status::Missing) return DefaultAsRead(def, nullptr);
-
   const std::string folded_section = FoldName(TrimBlanks(CutAtNul(section)));
   const std::string folded_key = FoldName(TrimBlanks(CutAtNul(key)));
   std::string_view value;
@@ -513,6 +507,36 @@ std::string Ini_Read(std::string_view section, std::string_view key, std::string
     return DefaultAsRead(def, loaded.doc.get());
   }
   return CutToBuffer(value, loaded.doc->encoding());
+}
+
+void ReportUnreadable(const std::string& path, const Loaded& loaded, Notifier& notify) {
+  notify.Notify("「" + path + "」を読めません（" + loaded.reason + "）", "");
+}
+}  // namespace
+
+std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
+                     std::string_view file, Notifier& notify) {
+  const std::string path = ResolvePath(file);
+  const Loaded loaded = Load(path);
+  if (loaded.status == Loaded::Status::Failed) {
+    ReportUnreadable(path, loaded, notify);
+    return std::string();
+  }
+  return ValueIn(loaded, section, key, def);
+}
+
+std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::string_view file,
+                                     Notifier& notify) {
+  const std::string path = ResolvePath(file);
+  const Loaded loaded = Load(path);
+  if (loaded.status == Loaded::Status::Failed) {
+    ReportUnreadable(path, loaded, notify);
+    return std::vector<std::string>(keys.size());
+  }
+  std::vector<std::string> values;
+  values.reserve(keys.size());
+  for (const IniKey& k : keys) values.push_back(ValueIn(loaded, k.section, k.key, k.def));
+  return values;
 }
 
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,

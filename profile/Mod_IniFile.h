@@ -29,6 +29,13 @@ struct IniEntry {
   std::string value;
 };
 
+// A key to read, with the text that stands for it when it is missing.
+struct IniKey {
+  std::string section;
+  std::string key;
+  std::string def;
+};
+
 namespace Mod_IniFile {
 
 // Fixes IniPath from the running executable (/proc/self/exe, links resolved):
@@ -49,6 +56,12 @@ const std::string& IniPath();
 // but cannot be read is reported through notify (empty caption) and gives "".
 std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
                      std::string_view file, Notifier& notify);
+
+// The values of several keys, each as Ini_Read would give it, from one look at
+// the file: read and checked against the disk once for all of them. A file
+// that cannot be read is reported once and gives "" for every key.
+std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::string_view file,
+                                     Notifier& notify);
 
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;

@@ -30,43 +30,37 @@ ClassParams LoadClassParams(const std::string& section, bool class_list_empty, N
   // A settings file that lists no class has no section to read from.
   if (class_list_empty) return p;
 
+  // The thirteen keys in table order, read from one look at the file.
+  static constexpr const char* kKeys[13] = {
+      "StartSTR", "StartDEX", "StartVIT", "StartENE", "StartSTAM", "StartLIFE", "StartMANA",
+      "UpSTAM",   "UpLIFE",   "UpMANA",   "VIT2STAM", "VIT2LIFE",  "ENE2MANA"};
+  std::vector<IniKey> keys;
+  keys.reserve(13);
+  for (const char* key : kKeys) keys.push_back({section, key, "0"});
+  const std::vector<std::string> texts = Mod_IniFile::Ini_ReadAll(keys, "", notify);
+
   std::string faults;
-  auto read = [&](const char* key) {
-    return Mod_IniFile::Ini_Read(section, key, "0", "", notify);
-  };
-  auto fault = [&](const char* key, const std::string& text) {
-    faults += "\n[" + section + "] " + key + "=" + text;
-  };
-  auto integer = [&](const char* key, int16_t& out) {
-    std::string text = read(key);
-    if (auto v = TextToInt16(text)) {
-      out = *v;
+  auto fault = [&](size_t k) { faults += "\n[" + section + "] " + kKeys[k] + "=" + texts[k]; };
+  for (size_t i = 0; i < 7; ++i) {
+    if (auto v = TextToInt16(texts[i])) {
+      p.BaseStat[i] = *v;
     } else {
-      fault(key, text);
+      fault(i);
     }
-  };
+  }
   // Decimal parameters are kept in tenths: the product by 10 is a double,
   // rounded to the nearest integer with ties to even (0.15 gives 2, 1.25 gives 12).
-  auto tenths = [&](const char* key, int16_t& out) {
-    std::string text = read(key);
+  int16_t* const tenths[6] = {&p.UpSTAM10,   &p.UpLIFE10,   &p.UpMANA10,
+                              &p.VIT2STAM10, &p.VIT2LIFE10, &p.ENE2MANA10};
+  for (size_t j = 0; j < 6; ++j) {
     std::optional<int16_t> v;
-    if (auto d = TextToDouble(text)) v = ToInt16(*d * 10.0);
+    if (auto d = TextToDouble(texts[7 + j])) v = ToInt16(*d * 10.0);
     if (v) {
-      out = *v;
+      *tenths[j] = *v;
     } else {
-      fault(key, text);
+      fault(7 + j);
     }
-  };
-
-  static constexpr const char* kStart[7] = {"StartSTR",  "StartDEX",  "StartVIT", "StartENE",
-                                            "StartSTAM", "StartLIFE", "StartMANA"};
-  for (size_t i = 0; i < 7; ++i) integer(kStart[i], p.BaseStat[i]);
-  tenths("UpSTAM", p.UpSTAM10);
-  tenths("UpLIFE", p.UpLIFE10);
-  tenths("UpMANA", p.UpMANA10);
-  tenths("VIT2STAM", p.VIT2STAM10);
-  tenths("VIT2LIFE", p.VIT2LIFE10);
-  tenths("ENE2MANA", p.ENE2MANA10);
+  }
 
   if (!faults.empty()) notify.Notify(kSettingsFaultHeader + faults, "");
   return p;

@@ -80,6 +80,11 @@ std::string NumText(double value) {
   if (value == 0.0) return "0";
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  // Whole numbers below 1e15 are exact in a double and are their own decimal
+  // text: the common case of every figure, without the 15-digit round trip.
+  if (std::fabs(value) < 1e15 && std::nearbyint(value) == value) {
+    return std::to_string(static_cast<long long>(value));
+  }
   // Fifteen significant digits, then laid out without an exponent.
   std::array<char, 64> buf{};
   auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),

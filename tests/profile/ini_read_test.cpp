@@ -11,6 +11,7 @@ namespace orrinwick::profile_test {
 namespace {
 
 using Mod_IniFile::Ini_Read;
+using Mod_IniFile::Ini_ReadAll;
 
 enum class Enc { Utf8, Cp932 };
 
@@ -247,6 +248,34 @@ TEST_P(ReadFailure, NotifiesOnceAndGivesEmptyText) {
   EXPECT_EQ(Ini_Read("s", "k", "dflt", path, notify), "");
   const std::vector<Message> expected{{"「" + path + "」を読めません（" + c.reason + "）", ""}};
   EXPECT_EQ(notify.messages, expected);
+}
+
+// Many keys from one look at the file give what one read each would give.
+TEST_P(ReadFailure, ReadAllNotifiesOnceForAllKeys) {
+  const FailCase& c = GetParam();
+  if (c.needs_non_root && ::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string path = c.make(dir_);
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_ReadAll({{"s", "k", "a"}, {"s", "j", "b"}}, path, notify),
+            (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(notify.messages.size(), 1u);
+}
+
+using ReadAll = ProfileTest;
+
+TEST_F(ReadAll, SameAsOneReadEach) {
+  const std::string file = Path("f.ini");
+  WriteBytes(file, "[S]\r\nK=1\r\nempty=\r\n[T]\r\nK=\"2\"\r\n");
+  const std::vector<IniKey> keys{{"s", "k", "d"},     {"S", "empty", "d"}, {"t", "K", "d"},
+                                 {"S", "missing", "d"}, {"U", "K", "d"}};
+  RecordingNotifier notify;
+  std::vector<std::string> one_each;
+  for (const IniKey& k : keys) one_each.push_back(Ini_Read(k.section, k.key, k.def, file, notify));
+  EXPECT_EQ(one_each, (std::vector<std::string>{"1", "", "2", "d", "d"}));
+  EXPECT_EQ(Ini_ReadAll(keys, file, notify), one_each);
+  EXPECT_EQ(Ini_ReadAll(keys, Path("none.ini"), notify),
+            (std::vector<std::string>{"d", "d", "d", "d", "d"}));
+  EXPECT_TRUE(notify.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadFailure, ::testing::ValuesIn(kFailCases),
