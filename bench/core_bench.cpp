@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -215,14 +216,17 @@ std::string ProfileText(size_t bytes) {
   std::string text = "; a large profile file\n";
   int section = 0;
   while (text.size() + 64 < bytes) {
-    text += "[Section" + std::to_string(section++) + "]\n";
-    for (int k = 0; k < 10 && text.size() + 64 < bytes; ++k)
-      text += "Key" + std::to_string(k) + "=value number " + std::to_string(k) + " of this one\n";
+    text.append("[Section").append(std::to_string(section++)).append("]\n");
+    for (int k = 0; k < 10 && text.size() + 64 < bytes; ++k) {
+      const std::string n = std::to_string(k);
+      text.append("Key").append(n).append("=value number ").append(n).append(" of this one\n");
+    }
   }
   // A comment line makes up the size exactly.
-  const std::string last = "[Last]\nWanted=found\n";
-  if (text.size() + last.size() + 2 < bytes) text += ";" + std::string(bytes - text.size() - last.size() - 2, 'x') + "\n";
-  return text + last;
+  const std::string_view last = "[Last]\nWanted=found\n";
+  if (text.size() + last.size() + 2 < bytes)
+    text.append(";").append(bytes - text.size() - last.size() - 2, 'x').append("\n");
+  return text.append(last);
 }
 
 std::vector<std::string> ProfileCopies(size_t bytes, int copies) {
