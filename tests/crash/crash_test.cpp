@@ -35,7 +35,7 @@ constexpr int kKills = 200;
 constexpr unsigned kSeed = 20240611;
 // Longer than one save with its two flushes on a slow disk, so that kills
 // land in every phase of a save.
-constexpr long kMaxDelayMicros = 6000;
+constexpr long kMaxDelayMicros = 15000;
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +25,14 @@ namespace orrinwick::fuzz {
   __builtin_trap();
 }
 
-#define FUZZ_CHECK(cond)              \
-  do {                                \
+#define FUZZ_CHECK(cond)                         \
+  do {                                           \
     if (!(cond)) ::orrinwick::fuzz::Fail(#cond); \
   } while (0)
 
-// One folder per process, so that parallel jobs never share a file; removed
-// when the process ends normally. Memory-backed /dev/shm when there is one:
+// One folder per process, so that parallel jobs never share a file. libFuzzer
+// often ends without running exit handlers, so each start also removes the
+// folders whose process is gone. Memory-backed /dev/shm when there is one:
 // on a journalling disk every rename over a file waits for its data, which
 // would cut the executions tenfold.
 inline const std::filesystem::path& ScratchDir() {
@@ -38,7 +41,18 @@ inline const std::filesystem::path& ScratchDir() {
     const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0
                                            ? std::filesystem::path("/dev/shm")
                                            : std::filesystem::temp_directory_path();
-    std::filesystem::path p = base / ("orrinwick-fuzz-" + std::to_string(::getpid()));
+    // Folders of earlier runs that crashed (their process is gone) go first.
+    const std::string prefix = "orrinwick-fuzz-";
+    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind(prefix, 0) != 0) continue;
+      const long pid = std::strtol(n.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        std::error_code gone;
+        std::filesystem::remove_all(e.path(), gone);
+      }
+    }
+    std::filesystem::path p = base / (prefix + std::to_string(::getpid()));
     std::filesystem::remove_all(p, ec);
     std::filesystem::create_directories(p);
     std::atexit([] {

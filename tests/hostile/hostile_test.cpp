@@ -166,8 +166,8 @@ TEST_P(HostileSettings, StartUpAndEveryClassShowAtMostOneMessage) {
               std::chrono::duration<double, std::milli>(t1 - t0).count());
 
   EXPECT_LE(notify.boxes.size(), 1u);
-  if (c.boxes >= 0) EXPECT_EQ(notify.boxes.size(), static_cast<std::size_t>(c.boxes));
-  if (c.classes >= 0) EXPECT_EQ(sheet.State().ClassCount, c.classes);
+  if (c.boxes >= 0) { EXPECT_EQ(notify.boxes.size(), static_cast<std::size_t>(c.boxes)); }
+  if (c.classes >= 0) { EXPECT_EQ(sheet.State().ClassCount, c.classes); }
   EXPECT_EQ(NumVal(sheet.State().Lbl_Bonus), BudgetFormula(sheet.State()));
 
   const int16_t count = sheet.State().ClassCount;
@@ -177,7 +177,7 @@ TEST_P(HostileSettings, StartUpAndEveryClassShowAtMostOneMessage) {
     EXPECT_LE(notify.boxes.size(), 1u) << "class step " << step;
     EXPECT_EQ(sheet.State().HScr_Class, kSpinRest);
   }
-  if (count > 0) EXPECT_EQ(sheet.State().ClassIndex, count - 1);
+  if (count > 0) { EXPECT_EQ(sheet.State().ClassIndex, count - 1); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileSettings, ::testing::ValuesIn(kSettingsCases),
@@ -277,7 +277,7 @@ TEST_P(HostileCharFile, LoadsOrIsRefusedWithTheSheetUnchanged) {
   const SheetState before = sheet.Snapshot();
 
   const LoadResult r = LoadCharFile(sheet, file.string(), notify);
-  if (c.loads >= 0) ASSERT_EQ(r.ok, c.loads == 1) << r.error;
+  if (c.loads >= 0) { ASSERT_EQ(r.ok, c.loads == 1) << r.error; }
   if (!r.ok) {
     EXPECT_TRUE(sheet.State() == before);
     ASSERT_EQ(notify.boxes.size(), 1u);
