@@ -1,5 +1,6 @@
 #include "profile/Mod_IniFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <random>
@@ -331,6 +333,32 @@ std::string TempName(const std::string& folder, const std::string& name) {
 // Writes bytes to a temporary file beside target and renames it over target.
 // Up to the rename the target is untouched and the temporary file is removed
 // on failure; after it only the folder flush can fail.
+// A save killed between creating its temporary file and the rename leaves
+// that file behind. One that has not been touched for ten minutes belongs to
+// no save still running (a save takes milliseconds), so the next save of the
+// same file clears it away.
+void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = "." + name + ".";
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view n(entry->d_name);
+    if (n.size() != prefix.size() + 12 + 4 || n.substr(0, prefix.size()) != prefix ||
+        n.substr(n.size() - 4) != ".tmp") {
+      continue;
+    }
+    const std::string_view tag = n.substr(prefix.size(), 12);
+    if (tag.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+    const std::string path = folder + "/" + std::string(n);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 600) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(dir);
+}
+
 Outcome Replace(const std::string& target, std::string_view bytes, const Original& original) {
   FileOps& ops = Ops();
   const std::size_t slash = target.rfind('/');
@@ -387,6 +415,7 @@ Outcome Replace(const std::string& target, std::string_view bytes, const Origina
   ::fstat(fd, &outcome.st);
   ::close(fd);  // after a successful fsync close has nothing left to report
   if (ops.FlushFolder(folder) != 0) return fail(Step::FolderFlush, errno);
+  RemoveStaleTemps(folder, name);
   return outcome;
 }
 

@@ -112,6 +112,24 @@ TEST_F(SafeWrite, MissingFolderIsTheSystemsReason) {
   EXPECT_TRUE(Entries(dir_).empty());
 }
 
+// Temporary files left by killed saves: old ones of the same file go at the
+// next save; a recent one (a save that may still be running) and other
+// files' stay.
+TEST_F(SafeWrite, StaleTemporaryFilesOfTheSameFileAreCleared) {
+  const std::string stale = Path(".f.ini.0123456789ab.tmp");
+  const std::string recent = Path(".f.ini.ba9876543210.tmp");
+  const std::string other = Path(".g.ini.0123456789ab.tmp");
+  const std::string lookalike = Path(".f.ini.notatempname.tmp");
+  for (const std::string& p : {stale, recent, other, lookalike}) WriteBytes(p, "x");
+  const timespec old_times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const std::string& p : {stale, other, lookalike})
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+  ASSERT_TRUE(Ini_Write("s", "k", "v", Path("f.ini")).ok);
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{".f.ini.ba9876543210.tmp",
+                                                     ".f.ini.notatempname.tmp",
+                                                     ".g.ini.0123456789ab.tmp", "f.ini"}));
+}
+
 // ---- faults at every step of the rewrite ---------------------------------
 
 enum class Step { CreateTemp, Write, PartialWrite, Flush, Rename, FlushFolder };
