@@ -12,9 +12,13 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
+#include "app/accessibility.h"
 #include "app/app_info.h"
 #include "app/client_area.h"
 #include "app/file_dialogs.h"
+#include "app/fitting_label.h"
+#include "app/planner.h"
+#include "app/window_icon.h"
 #include "charfile/charfile.h"
 
 namespace orrinwick {
@@ -28,6 +32,7 @@ QString ControlObjectName(ControlId id) {
 Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), notifier_(notifier), dialogs_(dialogs), sheet_(notifier) {
   setObjectName(QStringLiteral("Frm_Main"));
+  setWindowIcon(AppIcon());
   // Fixed single border: minimize and close, no maximize.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -38,6 +43,8 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   // The window is as large as the menu bar and the fixed client area.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   Form_Load();
+  NameControls(*this);
+  planner_ = std::make_unique<Planner>(*this);
 }
 
 Frm_Main::~Frm_Main() {
@@ -109,7 +116,9 @@ QWidget* Frm_Main::Control(ControlId id) const {
 void Frm_Main::OnWidgetChanged(ControlId id, int value) {
   // A widget taking the sheet's own value back: the sheet has it already.
   if (showing_sheet_) return;
-  sheet_.UserSetValue(id, static_cast<int16_t>(value));
+  SheetState before = sheet_.Snapshot();
+  if (sheet_.UserSetValue(id, static_cast<int16_t>(value)) && planner_)
+    planner_->Record(std::move(before));
   // A refused change (an overflow) leaves the sheet as it was: the widget
   // follows.
   ControlChanged(id);
@@ -120,7 +129,8 @@ void Frm_Main::ControlChanged(ControlId id) {
   if (w == nullptr) return;
   const QScopedValueRollback<bool> guard(showing_sheet_, true);
   if (IsCaption(id.ctl)) {
-    static_cast<QLabel*>(w)->setText(QString::fromStdString(sheet_.Caption(id)));
+    // Every caption label is a FittingLabel: a text too wide is elided.
+    static_cast<FittingLabel*>(w)->SetWholeText(QString::fromStdString(sheet_.Caption(id)));
   } else if (IsBar(id.ctl)) {
     static_cast<QScrollBar*>(w)->setValue(sheet_.Value(id));
   } else if (IsCheck(id.ctl)) {
@@ -136,7 +146,10 @@ void Frm_Main::ShowAllControls() {
 void Frm_Main::M_LOAD_Click() {
   const std::optional<std::string> path = dialogs_.AskOpenPath();
   if (!path) return;  // cancelled: silent, nothing changes
-  LoadCharFile(sheet_, *path, notifier_);
+  SheetState before = sheet_.Snapshot();
+  // A refused file leaves the sheet as it was: no step to take back.
+  if (LoadCharFile(sheet_, *path, notifier_).ok && !(sheet_.State() == before))
+    planner_->Record(std::move(before));
 }
 
 void Frm_Main::M_SAVE_Click() {

@@ -7,6 +7,9 @@
 //   spin_bar.h    the spin bars and the level bar (Fusion-styled QScrollBar).
 //   FileDialogs   asks Load and Save for a path (QtFileDialogs, or a fake).
 //   QtNotifier    shows the core's messages (or any Notifier a test gives).
+//   FittingLabel  every label: a text too wide is elided, whole in the tooltip.
+//   accessibility.h  the controls' names and descriptions for screen readers.
+//   Planner       undo and redo, the step previews, copying the build.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->
@@ -26,6 +29,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "profile/notifier.h"
@@ -37,6 +41,7 @@ class QStyle;
 namespace orrinwick {
 
 class FileDialogs;
+class Planner;
 
 // "Lbl_LV" for a single control, "Lbl_Status(2)" for an element of an array.
 QString ControlObjectName(ControlId id);
@@ -85,6 +90,8 @@ class Frm_Main final : public QMainWindow, private SheetView {
   std::array<std::vector<QWidget*>, kCtlCount> controls_;
   bool showing_sheet_ = false;
   bool centred_ = false;
+  // Undo and redo, the step previews and copying the build (app/planner.h).
+  std::unique_ptr<Planner> planner_;
 };
 
 }  // namespace orrinwick

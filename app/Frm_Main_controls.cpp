@@ -11,6 +11,7 @@
 
 #include "app/Frm_Main.h"
 #include "app/client_area.h"
+#include "app/fitting_label.h"
 #include "app/spin_bar.h"
 
 namespace orrinwick {
@@ -28,7 +29,7 @@ QRect TwipsRect(int left, int top, int width, int height) {
 enum class Align { Left, Right };
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, QRect rect, Align align) {
-  auto* label = new QLabel(caption, parent);
+  auto* label = new FittingLabel(caption, parent);
   label->setGeometry(rect);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment((align == Align::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);

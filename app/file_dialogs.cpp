@@ -13,8 +13,12 @@ std::unique_ptr<QFileDialog> QtFileDialogs::MakeDialog(Mode mode) const {
   dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog->setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilters(QStringList{QStringLiteral("キャラデータファイル(*.st)"),
-                                     QStringLiteral("全てのファイル(*)")});
+  // Each filter is its shown name, then its pattern group, which
+  // HideNameFilterDetails keeps out of sight: "全てのファイル(*.*)" is shown but
+  // matches every name, also one without a dot.
+  dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog->setNameFilters(
+      QStringList{QString::fromUtf8(kCharFileFilter), QString::fromUtf8(kAllFilesFilter)});
   dialog->setDefaultSuffix(QString());
   if (!last_path_.isEmpty()) dialog->selectFile(last_path_);
   return dialog;

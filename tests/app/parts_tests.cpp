@@ -1,10 +1,13 @@
 // The window's parts on their own: the caption rule, the message box and the
 // file dialogs as they are set up.
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -102,11 +105,47 @@ class PartsTests : public QObject {
     QCOMPARE(dialog->acceptMode(),
              mode == int(Mode::Save) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
-    QCOMPARE(dialog->nameFilters(),
-             (QStringList{"キャラデータファイル(*.st)", "全てのファイル(*)"}));
+    // What the dialog shows: the pattern groups are hidden.
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types != nullptr);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    QCOMPARE(shown, (QStringList{"キャラデータファイル(*.st)", "全てのファイル(*.*)"}));
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog->defaultSuffix(), QString());
+  }
+
+  // Which files of a folder each filter lists.
+  void FiltersListTheirFiles_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("character files") << 0 << QStringList{"a.st"};
+    QTest::newRow("all files, also without a dot") << 1 << QStringList{"a.st", "b.txt", "plain"};
+  }
+  void FiltersListTheirFiles() {
+    QFETCH(int, filter);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    for (const char* name : {"a.st", "b.txt", "plain"}) {
+      QFile f(dir.filePath(QString::fromLatin1(name)));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QtFileDialogs dialogs;
+    const std::unique_ptr<QFileDialog> dialog = dialogs.MakeDialog(Mode::Open);
+    dialog->setDirectory(dir.path());
+    dialog->selectNameFilter(dialog->nameFilters().value(filter));
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QVERIFY(view != nullptr);
+    const auto names = [view] {
+      QStringList out;
+      const QAbstractItemModel* model = view->model();
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+        out << model->index(r, 0, view->rootIndex()).data().toString();
+      out.sort();
+      return out;
+    };
+    QTRY_COMPARE(names(), listed);
   }
 
   void TypedNameIsTakenAsItStands_data() {
@@ -114,6 +153,7 @@ class PartsTests : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     QTest::newRow("open a name that does not exist") << int(Mode::Open) << "nosuch.st" << false;
+    QTest::newRow("open a file without a dot") << int(Mode::Open) << "plain" << true;
     QTest::newRow("save over a file without asking") << int(Mode::Save) << "old.st" << true;
     QTest::newRow("save without an extension") << int(Mode::Save) << "plain" << false;
   }

@@ -9,8 +9,11 @@ QObject* MakeWindowTests();
 QObject* MakeInputTests();
 QObject* MakeMenuTests();
 QObject* MakePartsTests();
+QObject* MakeAccessibilityTests();
+QObject* MakePlannerTests();
 
-inline constexpr QObject* (*kTestClasses[])() = {MakeWindowTests, MakeInputTests, MakeMenuTests,
-                                                 MakePartsTests};
+inline constexpr QObject* (*kTestClasses[])() = {MakeWindowTests,        MakeInputTests,
+                                                 MakeMenuTests,          MakePartsTests,
+                                                 MakeAccessibilityTests, MakePlannerTests};
 
 }  // namespace orrinwick::testing

@@ -1,0 +1,29 @@
+// What a screen reader gets from the window: every spin bar, box and figure
+// is named after the label beside it ("VIT", "LIFE", "普通 Bonus+5",
+// "追加 Mana %"), and each figure's current text is its accessible
+// description (FittingLabel keeps it in step with the caption).
+//
+// A figure and the spin bar that steps it share the row's name; their roles
+// (static text, scroll bar) tell them apart. No two controls of one role
+// share a name.
+#pragma once
+
+#include <QString>
+
+#include "rules/sheet.h"
+
+namespace orrinwick {
+
+class Frm_Main;
+
+// "VIT     :" -> "VIT", "追加 Mana :" -> "追加 Mana": the colon and the
+// padding of a row label's caption dropped.
+QString RowName(const QString& caption);
+
+// The accessible name of a sheet control, read from the window's labels.
+QString AccessibleName(const Frm_Main& window, ControlId id);
+
+// Names every control of the window and lets each figure describe its text.
+void NameControls(Frm_Main& window);
+
+}  // namespace orrinwick

@@ -1,0 +1,41 @@
+// FittingLabel: a label whose text is elided at its right end when it is
+// wider than the label, so that the fixed layout never moves. text() stays
+// the whole text (the sheet's caption); the elided form is only painted.
+// While elided, the whole text is the label's tooltip and so reaches a
+// screen reader too; a label that describes its text (the figures, whose
+// accessible name is the row's name) also carries it as its accessible
+// description, kept in step with every change.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+namespace orrinwick {
+
+class FittingLabel final : public QLabel {
+  Q_OBJECT
+
+ public:
+  FittingLabel(const QString& text, QWidget* parent);
+
+  // Shows `text`: whole when it fits, elided otherwise.
+  void SetWholeText(const QString& text);
+  // The text as painted now: text() itself, or its elided form.
+  const QString& ShownText() const { return shown_; }
+  bool Elided() const { return shown_ != text(); }
+  // When on, the accessible description is the whole text.
+  void SetDescribesText(bool on);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void Refit();
+
+  QString shown_;
+  bool describes_ = false;
+};
+
+}  // namespace orrinwick

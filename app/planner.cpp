@@ -1,0 +1,80 @@
+#include "app/planner.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QToolTip>
+#include <QWidget>
+#include <string>
+
+#include "app/Frm_Main.h"
+#include "rules/preview.h"
+#include "rules/summary.h"
+
+namespace orrinwick {
+
+Planner::Planner(Frm_Main& window) : window_(window) {
+  const auto shortcut = [this](QList<QKeySequence> keys, void (Planner::*action)()) {
+    auto* s = new QShortcut(&window_);
+    s->setKeys(keys);
+    s->setContext(Qt::WindowShortcut);
+    // Held keys repeat: each repeat is one more step back or forward.
+    s->setAutoRepeat(true);
+    connect(s, &QShortcut::activated, this, action);
+  };
+  shortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &Planner::Undo);
+  shortcut({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+           &Planner::Redo);
+  shortcut({QKeySequence(Qt::CTRL | Qt::Key_C)}, &Planner::CopyBuild);
+
+  // The controls that take input; the captions have no step to preview.
+  for (const ControlId& id : AllControls()) {
+    if (!IsBar(id.ctl) && !IsCheck(id.ctl)) continue;
+    QWidget* w = window_.Control(id);
+    if (w == nullptr) continue;
+    previewed_.insert(w, id);
+    w->installEventFilter(this);
+  }
+}
+
+void Planner::Record(SheetState before) {
+  history_.Record(std::move(before));
+}
+
+void Planner::Undo() {
+  Sheet& sheet = window_.sheet();
+  if (std::optional<SheetState> target = history_.Undo(sheet.Snapshot())) sheet.Restore(*target);
+}
+
+void Planner::Redo() {
+  Sheet& sheet = window_.sheet();
+  if (std::optional<SheetState> target = history_.Redo(sheet.Snapshot())) sheet.Restore(*target);
+}
+
+void Planner::CopyBuild() {
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    clipboard->setText(QString::fromStdString(BuildSummary(window_.sheet().State())));
+}
+
+bool Planner::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);
+  const auto it = previewed_.constFind(watched);
+  if (it == previewed_.cend()) return QObject::eventFilter(watched, event);
+  // Worked out now, on a silent copy of the sheet as it stands: the real
+  // sheet is not touched and no message box can open.
+  const std::string text = PreviewTooltip(window_.sheet(), *it);
+  auto* help = static_cast<QHelpEvent*>(event);
+  auto* widget = static_cast<QWidget*>(watched);
+  if (text.empty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), QString::fromStdString(text), widget);
+  }
+  return true;
+}
+
+}  // namespace orrinwick

@@ -1,0 +1,52 @@
+// What a player does around the build rather than on it: take a change back
+// (undo and redo), see what a step would do before taking it (tooltips on the
+// spin bars, the level bar and the boxes), and copy the build as text.
+//
+// Planner is owned by Frm_Main and works on the window's sheet only through
+// its snapshots, its previews and its summary: no rule of the sheet is
+// computed here. Keys: Ctrl+Z undo, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+C copy;
+// there is no menu item for any of them.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include "rules/history.h"
+#include "rules/sheet.h"
+
+class QEvent;
+
+namespace orrinwick {
+
+class Frm_Main;
+
+class Planner final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Installs the shortcuts on `window` and the preview tooltips on its
+  // controls; the window's controls must already exist.
+  explicit Planner(Frm_Main& window);
+
+  // After a user action that changed the sheet: `before` is the state it
+  // started from. Clears the redo steps.
+  void Record(SheetState before);
+
+  void Undo();
+  void Redo();
+  // The build's summary onto the clipboard.
+  void CopyBuild();
+
+  const History& history() const { return history_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Frm_Main& window_;
+  History history_;
+  // The widgets that preview their step, and the control each one shows.
+  QHash<const QObject*, ControlId> previewed_;
+};
+
+}  // namespace orrinwick
