@@ -32,5 +32,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
   QApplication::setApplicationVersion(
       QStringLiteral("%1.%2").arg(orrinwick::AppVersionMajor()).arg(orrinwick::AppVersionMinor()));
+  // Lets the desktop match the running window to orrinwick.desktop and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("orrinwick"));
   return orrinwick::Main();
 }
