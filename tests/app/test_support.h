@@ -17,22 +17,10 @@
 #include "app/Frm_Main.h"
 #include "app/file_dialogs.h"
 #include "profile/notifier.h"
+#include "recording.h"
 #include "rules/sheet.h"
 
 namespace orrinwick::testing {
-
-struct Box {
-  std::string text;
-  std::string caption;
-};
-
-class RecordingNotifier final : public Notifier {
- public:
-  void Notify(const std::string& text, const std::string& caption) override {
-    boxes.push_back({text, caption});
-  }
-  std::vector<Box> boxes;
-};
 
 // Answers the window's questions from a script; an empty script is a cancel.
 class ScriptedDialogs final : public FileDialogs {

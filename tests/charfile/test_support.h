@@ -14,32 +14,12 @@
 
 #include "profile/Mod_IniFile.h"
 #include "profile/notifier.h"
+#include "recording.h"
 #include "rules/sheet.h"
 
 namespace orrinwick::testing {
 
-struct Box {
-  std::string text;
-  std::string caption;
-};
-
-class RecordingNotifier final : public Notifier {
- public:
-  void Notify(const std::string& text, const std::string& caption) override {
-    boxes.push_back({text, caption});
-  }
-  std::vector<Box> boxes;
-};
-
-inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-inline std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using testing::Box;  // from recording.h
 
 // Three invented classes; the second has a Japanese name, the third a
 // parameter the class table cannot read (it reports it and counts it as 0).

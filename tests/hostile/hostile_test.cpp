@@ -25,6 +25,7 @@
 #include "profile/file_ops.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
+#include "recording.h"
 
 namespace orrinwick {
 namespace {
@@ -33,28 +34,11 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-struct Box {
-  std::string text;
-  std::string caption;
-};
+using testing::Box;
+using testing::RecordingNotifier;
 
-class RecordingNotifier final : public Notifier {
- public:
-  void Notify(const std::string& text, const std::string& caption) override {
-    boxes.push_back({text, caption});
-  }
-  std::vector<Box> boxes;
-};
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 std::string Sample() { return ReadBytes(ORRINWICK_SAMPLE_SETTINGS); }
 

@@ -24,7 +24,7 @@ TEST(ClassList, AllTwentyOneKeysAndNoMore) {
   ASSERT_EQ(list.names.size(), 21u);
   EXPECT_EQ(list.names.front(), "C0");
   EXPECT_EQ(list.names.back(), "C20");  // Class-21 is never read
-  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_TRUE(notify.boxes.empty());
 }
 
 TEST(ClassList, GapsAndEmptyValuesCloseUp) {
@@ -49,7 +49,7 @@ TEST(ClassList, NoSettingsFileLeavesOneEntryWithoutText) {
   ClassList list = LoadClassList(notify);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.names, std::vector<std::string>{""});
-  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_TRUE(notify.boxes.empty());
 }
 
 struct TenthsCase {
@@ -69,7 +69,7 @@ TEST_P(TenthsTest, DecimalParameterIsHeldInTenths) {
   RecordingNotifier notify;
   ClassParams p = LoadClassParams("K", false, notify);
   EXPECT_EQ(p.UpLIFE10, GetParam().tenths);
-  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_TRUE(notify.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +103,7 @@ TEST(ClassParams, MissingSectionOrFileGivesZeros) {
   EXPECT_EQ(LoadClassParams("Ghost", false, notify), ClassParams{});
   SettingsFile none = SettingsFile::Missing();
   EXPECT_EQ(LoadClassParams("Ghost", false, notify), ClassParams{});
-  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_TRUE(notify.boxes.empty());
 }
 
 TEST(ClassParams, ExistingFileWithoutClassListGivesZeros) {
@@ -112,7 +112,7 @@ TEST(ClassParams, ExistingFileWithoutClassListGivesZeros) {
   ClassList list = LoadClassList(notify);
   ASSERT_EQ(list.count, 0);
   EXPECT_EQ(LoadClassParams(list.names[0], true, notify), ClassParams{});
-  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_TRUE(notify.boxes.empty());
 }
 
 TEST(ClassParams, FaultyValuesCountAsZeroInOneMessage) {
@@ -128,11 +128,11 @@ TEST(ClassParams, FaultyValuesCountAsZeroInOneMessage) {
   EXPECT_EQ(p.UpSTAM10, 0);
   EXPECT_EQ(p.UpLIFE10, 25);
   EXPECT_EQ(p.UpMANA10, 0);
-  ASSERT_EQ(notify.messages.size(), 1u);
-  EXPECT_EQ(notify.messages[0].text,
+  ASSERT_EQ(notify.boxes.size(), 1u);
+  EXPECT_EQ(notify.boxes[0].text,
             "設定ファイルの値を読めません\n[K] StartSTR=abc\n[K] StartVIT=\n[K] StartENE=40000\n"
             "[K] UpSTAM=3276.8\n[K] UpMANA=x1");
-  EXPECT_EQ(notify.messages[0].caption, "");
+  EXPECT_EQ(notify.boxes[0].caption, "");
 }
 
 }  // namespace

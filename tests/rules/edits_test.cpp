@@ -65,7 +65,7 @@ TEST_F(EditsTest, StartUpShowsFirstClassAtLevelOne) {
   EXPECT_EQ(Cap(Ctl::Lbl_Enchant, 1), "0");
   EXPECT_EQ(Cap(Ctl::Lbl_ManaHeal), "0");
   EXPECT_EQ(Cap(Ctl::Lbl_RealMana), "");
-  EXPECT_TRUE(notify_.messages.empty());
+  EXPECT_TRUE(notify_.boxes.empty());
 }
 
 TEST_F(EditsTest, SpinStepSpendsAPointAndRestsTheBar) {
@@ -94,7 +94,7 @@ TEST_F(EditsTest, RefusedAttributeStepsChangeNothing) {
   Click(Status(0), kSpinUp);    // unspent is exactly 0
   Click(Status(1), kSpinDown);  // nothing added
   EXPECT_EQ(sheet_.Snapshot(), before);
-  EXPECT_TRUE(notify_.messages.empty());
+  EXPECT_TRUE(notify_.boxes.empty());
 }
 
 struct BudgetCase {
@@ -246,7 +246,7 @@ TEST_F(EditsTest, CaptionBeyondSixteenBitsIsLeftAlone) {
   Click(Enchant(0), kSpinUp);
   Click(Enchant(0), kSpinDown);
   EXPECT_EQ(sheet_.Snapshot(), before);
-  EXPECT_TRUE(notify_.messages.empty());
+  EXPECT_TRUE(notify_.boxes.empty());
 }
 
 TEST_F(EditsTest, AttributeUpStepAt32767IsRefused) {
@@ -258,7 +258,7 @@ TEST_F(EditsTest, AttributeUpStepAt32767IsRefused) {
   sheet_.Restore(s);
   Click(Status(0), kSpinUp);
   EXPECT_EQ(sheet_.Snapshot(), s);
-  EXPECT_TRUE(notify_.messages.empty());
+  EXPECT_TRUE(notify_.boxes.empty());
 }
 
 TEST_F(EditsTest, RestoreReportsEachChangedControlOnce) {
@@ -301,18 +301,18 @@ TEST(EditOverflow, RefusedAsAWholeWithOneMessage) {
   sheet.Restore(s);
   ASSERT_TRUE(sheet.Calc_Status());
   const SheetState before = sheet.Snapshot();
-  ASSERT_TRUE(notify.messages.empty());
+  ASSERT_TRUE(notify.boxes.empty());
 
   sheet.UserSetValue(Enchant(2), kSpinUp);  // 3010 mana x 10.89 leaves 16 bits
   EXPECT_EQ(sheet.Snapshot(), before);
   EXPECT_EQ(sheet.Value(Enchant(2)), kSpinRest);
-  ASSERT_EQ(notify.messages.size(), 1u);
-  EXPECT_EQ(notify.messages[0].text, kEditOverflowMessage);
+  ASSERT_EQ(notify.boxes.size(), 1u);
+  EXPECT_EQ(notify.boxes[0].text, kEditOverflowMessage);
 
   // A class whose figures overflow is refused too: the sheet stays on class 0.
   sheet.UserSetValue(kClass, kSpinUp);
   EXPECT_EQ(sheet.Snapshot(), before);
-  EXPECT_EQ(notify.messages.size(), 2u);
+  EXPECT_EQ(notify.boxes.size(), 2u);
 
   // Stepping the other way is still possible.
   sheet.UserSetValue(Enchant(2), kSpinDown);
@@ -332,7 +332,7 @@ TEST(StartUpWithoutSettings, EmptyClassAndZeroFigures) {
   sheet.UserSetValue(kClass, kSpinUp);
   sheet.UserSetValue(kClass, kSpinDown);
   EXPECT_EQ(sheet.Snapshot(), before);
-  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_TRUE(notify.boxes.empty());
 }
 
 // Random event sequences from the start-up state never break the budget and

@@ -91,7 +91,7 @@ TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Enchant, 0}),
             "◀ 追加 Life -1, LIFE(装備) (61)\n▶ 追加 Life +1, LIFE(装備) (63)");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Lbl_LIFE}), "");
-  EXPECT_TRUE(notify_.messages.empty());
+  EXPECT_TRUE(notify_.boxes.empty());
 }
 
 TEST(History, UndoRedoWalksBothWays) {

@@ -1,5 +1,4 @@
-// Small fixtures shared by the rules tests: a temporary settings file and a
-// notifier that records what it was asked to show.
+// Small fixtures shared by the rules tests: a temporary settings file.
 #pragma once
 
 #include <cstdlib>
@@ -11,20 +10,9 @@
 
 #include "profile/Mod_IniFile.h"
 #include "profile/notifier.h"
+#include "recording.h"
 
 namespace orrinwick::testing {
-
-class RecordingNotifier : public Notifier {
- public:
-  struct Message {
-    std::string text;
-    std::string caption;
-  };
-  void Notify(const std::string& text, const std::string& caption) override {
-    messages.push_back({text, caption});
-  }
-  std::vector<Message> messages;
-};
 
 // A fresh folder holding a settings file with the given content, made the
 // settings file of the run (IniPath).
