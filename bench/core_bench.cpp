@@ -266,7 +266,9 @@ void BM_Ini_Read_Cold(benchmark::State& state) { IniReadBench(state, kColdCopies
 BENCHMARK(BM_Ini_Read_Cold)
     ->Arg(1 << 10)
     ->Arg(64 << 10)
+    ->Arg(256 << 10)
     ->Arg(1 << 20)
+    ->Arg(4 << 20)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
