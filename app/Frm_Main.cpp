@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -30,7 +31,7 @@ QString ControlObjectName(ControlId id) {
 }
 
 Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), notifier_(notifier), dialogs_(dialogs), sheet_(notifier) {
+    : QMainWindow(parent), notifier_(*this, notifier), dialogs_(dialogs), sheet_(notifier_) {
   setObjectName(QStringLiteral("Frm_Main"));
   setWindowIcon(AppIcon());
   // Fixed single border: minimize and close, no maximize.
@@ -45,6 +46,17 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   Form_Load();
   NameControls(*this);
   planner_ = std::make_unique<Planner>(*this);
+}
+
+void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {
+  // A release ends a held arrow's repeat; a bar that is not pressed ignores it.
+  for (QScrollBar* bar : window_.findChildren<QScrollBar*>()) {
+    const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
+  }
+  target_.Notify(text, caption);
 }
 
 Frm_Main::~Frm_Main() {

@@ -83,7 +83,20 @@ class Frm_Main final : public QMainWindow, private SheetView {
 
   static constexpr size_t kCtlCount = static_cast<size_t>(Ctl::Chk_Life) + 1;
 
-  Notifier& notifier_;
+  // Passes the core's messages on, first letting go of a scroll-bar arrow
+  // that is still held: a modal box does not stop its auto-repeat, which
+  // would step again behind the box, and again open a box.
+  class BoxGuard final : public Notifier {
+   public:
+    BoxGuard(Frm_Main& window, Notifier& target) : window_(window), target_(target) {}
+    void Notify(const std::string& text, const std::string& caption) override;
+
+   private:
+    Frm_Main& window_;
+    Notifier& target_;
+  };
+
+  BoxGuard notifier_;
   FileDialogs& dialogs_;
   Sheet sheet_;
   QStyle* bar_style_ = nullptr;

@@ -24,6 +24,24 @@ class InputTests : public QObject {
   Q_OBJECT
 
  private slots:
+  // A box opened by a step whose arrow is still held (here an overflow, with
+  // a user's own settings file): the arrow must not go on repeating behind
+  // the box, one refused step and one more box every repeat.
+  void HeldArrowStopsRepeatingWhenABoxOpens() {
+    Harness h("[Class]\nClass-00=Brim\n[Brim]\nStartMANA=32767\n");
+    QVERIFY(h.Show());
+    QScrollBar* bar = h.Bar("HScr_Enchant(1)");
+    const QPoint at = BarPart(bar, QStyle::SC_ScrollBarAddLine).center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(1000);  // well past the arrow's auto-repeat delay
+    const size_t boxes = h.notifier.boxes.size();
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(boxes, size_t{1});
+    QCOMPARE(h.notifier.boxes.front().text, std::string(kEditOverflowMessage));
+    QCOMPARE(h.Text("Lbl_Enchant(1)"), QStringLiteral("0"));
+    QCOMPARE(bar->value(), 1);
+  }
+
   void SpinArrowClickStepsOnceAndRests_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<bool>("right_arrow");
