@@ -5,8 +5,14 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 
 namespace orrinwick {
+
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
 
 FittingLabel::FittingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   Refit();
@@ -29,7 +35,7 @@ void FittingLabel::Refit() {
   shown_ = metrics.horizontalAdvance(whole) <= room
                ? whole
                : metrics.elidedText(whole, Qt::ElideRight, room);
-  const QString tip = shown_ == whole ? QString() : whole;
+  const QString tip = shown_ == whole ? QString() : PlainToolTip(whole);
   if (toolTip() != tip) setToolTip(tip);
   // setAccessibleDescription tells a listening screen reader of the change.
   if (describes_) setAccessibleDescription(whole);

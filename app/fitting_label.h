@@ -12,6 +12,11 @@
 
 namespace orrinwick {
 
+// A tooltip that looks like markup is shown as rich text; texts from files
+// (class names) are data, so such a text is given escaped inside an explicit
+// rich-text frame and shows exactly as it stands.
+QString PlainToolTip(const QString& text);
+
 class FittingLabel final : public QLabel {
   Q_OBJECT
 

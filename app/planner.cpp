@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Frm_Main.h"
+#include "app/fitting_label.h"
 #include "rules/preview.h"
 #include "rules/summary.h"
 
@@ -72,7 +73,7 @@ bool Planner::eventFilter(QObject* watched, QEvent* event) {
     QToolTip::hideText();
     event->ignore();
   } else {
-    QToolTip::showText(help->globalPos(), QString::fromStdString(text), widget);
+    QToolTip::showText(help->globalPos(), PlainToolTip(QString::fromStdString(text)), widget);
   }
   return true;
 }

@@ -11,11 +11,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
 #include "app/app_info.h"
 #include "app/file_dialogs.h"
+#include "app/fitting_label.h"
 #include "app/qt_notifier.h"
 #include "tests_list.h"
 
@@ -58,6 +60,25 @@ class PartsTests : public QObject {
   Q_OBJECT
 
  private slots:
+  // Class names come from the settings file: one that looks like markup is
+  // shown in a tooltip exactly as it stands.
+  void ToolTipsShowMarkupAsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << QStringLiteral("<b>剣士</b> &amp; <img src=x>");
+    QTest::newRow("plain") << QStringLiteral("▶ 巫女, LIFE +3");
+  }
+  void ToolTipsShowMarkupAsText() {
+    QFETCH(QString, text);
+    const QString tip = PlainToolTip(text);
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) {
+      shown.setHtml(tip);
+    } else {
+      shown.setPlainText(tip);
+    }
+    QCOMPARE(shown.toPlainText(), text);
+  }
+
   void CaptionPadsTheMinorVersion_data() {
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
