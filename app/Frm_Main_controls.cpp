@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/Frm_Main.h"
+#include "app/window_font.h"
 #include "app/client_area.h"
 #include "app/fitting_label.h"
 #include "app/spin_bar.h"
@@ -42,20 +43,6 @@ void FixedLabel(QWidget* parent, const char* name, const QString& caption, QRect
   MakeLabel(parent, caption, rect, Align::Left)->setObjectName(QString::fromLatin1(name));
 }
 
-QFont WindowFont() {
-  // Where the first two are missing, IPAGothic stands in with their metrics.
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-                    QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                    QStringLiteral("VL Gothic"), QStringLiteral("Noto Sans Mono CJK JP"),
-                    QStringLiteral("monospace")});
-  font.setPointSize(12);
-  font.setWeight(QFont::Normal);
-  font.setItalic(false);
-  font.setUnderline(false);
-  font.setStrikeOut(false);
-  return font;
-}
 
 }  // namespace
 

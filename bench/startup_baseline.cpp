@@ -4,6 +4,7 @@
 // font and the same texts (so both pay for the same font and glyph loading),
 // but no settings file, no sheet, no handlers. It ends after its first paint,
 // as bench/startup_window does, and prints the same widget counts.
+
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -19,26 +20,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/window_font.h"
+#include "bench/first_paint.h"
+
 namespace {
-
-class QuitAfterFirstPaint final : public QObject {
- public:
-  explicit QuitAfterFirstPaint(QWidget& window) : window_(window) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == &window_) {
-      painted_ = true;
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-    return false;
-  }
-
- private:
-  QWidget& window_;
-  bool painted_ = false;
-};
 
 int Px(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
@@ -105,13 +90,7 @@ int main(int argc, char* argv[]) {
   file->addSeparator();
   file->addAction(QStringLiteral("閉じる(&C)"));
 
-  QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-                    QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                    QStringLiteral("VL Gothic"), QStringLiteral("Noto Sans Mono CJK JP"),
-                    QStringLiteral("monospace")});
-  font.setPointSize(12);
-  window.setFont(font);
+  window.setFont(orrinwick::WindowFont());
 
   auto* client = new QWidget(&window);
   client->setFixedSize(Px(6630), Px(3960));

@@ -5,6 +5,7 @@
 // On leaving it prints one line to standard error with the widgets it showed
 // ("labels=N scrollbars=N buttons=N"), which the script compares with the
 // baseline's.
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -20,31 +21,10 @@
 #include "app/app_info.h"
 #include "app/file_dialogs.h"
 #include "app/qt_notifier.h"
+#include "bench/first_paint.h"
 #include "profile/Mod_IniFile.h"
 
 namespace {
-
-// Quits the event loop after the first paint of `window` or of any of its
-// children: the quit is queued, so the rest of that frame is painted and
-// flushed to the display first.
-class QuitAfterFirstPaint final : public QObject {
- public:
-  explicit QuitAfterFirstPaint(QWidget& window) : window_(window) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == &window_) {
-      painted_ = true;
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-    return false;
-  }
-
- private:
-  QWidget& window_;
-  bool painted_ = false;
-};
 
 void PrintCounts(const QWidget& w) {
   std::fprintf(stderr, "labels=%d scrollbars=%d buttons=%d\n",
