@@ -13,24 +13,6 @@ namespace {
 using Mod_IniFile::Ini_Read;
 using Mod_IniFile::Ini_ReadAll;
 
-enum class Enc { Utf8, Cp932 };
-
-std::string EncName(Enc enc) {
-  return enc == Enc::Utf8 ? "Utf8" : "Cp932";
-}
-
-// The file as it would be stored in enc. A Japanese comment line ahead of the
-// content makes sure a code page 932 file is not also valid UTF-8.
-std::string Stored(const std::string& utf8, Enc enc) {
-  if (enc == Enc::Utf8) return utf8;
-  const std::size_t cut = utf8.find_first_of("\r\n");
-  std::string eol = "\r\n";
-  if (cut != std::string::npos) eol = utf8.substr(cut, utf8.compare(cut, 2, "\r\n") == 0 ? 2 : 1);
-  const std::string bytes = ToCp932(";設定" + eol + utf8);
-  if (IsUtf8(bytes)) throw std::runtime_error("test file is valid UTF-8 in code page 932");
-  return bytes;
-}
-
 struct ReadCase {
   const char* name;
   std::string content;  // UTF-8; converted for the code page 932 rows
@@ -82,17 +64,6 @@ const ReadCase kReadCases[] = {
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "?", "v", true},
     {"EmptyFile", "", "s", "k", "dflt", "dflt", true},
 };
-
-// Every row in UTF-8, and in code page 932 unless it shows a UTF-8 feature.
-template <typename Case, std::size_t N>
-std::vector<std::tuple<Case, Enc>> BothEncodings(const Case (&cases)[N]) {
-  std::vector<std::tuple<Case, Enc>> rows;
-  for (const Case& c : cases) {
-    rows.emplace_back(c, Enc::Utf8);
-    if (!c.utf8_only) rows.emplace_back(c, Enc::Cp932);
-  }
-  return rows;
-}
 
 class ReadFormat : public ProfileTest,
                    public ::testing::WithParamInterface<std::tuple<ReadCase, Enc>> {};

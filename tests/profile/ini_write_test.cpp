@@ -10,25 +10,6 @@ using Mod_IniFile::Ini_Read;
 using Mod_IniFile::Ini_Write;
 using Mod_IniFile::Ini_WriteAll;
 
-enum class Enc { Utf8, Cp932 };
-
-std::string EncName(Enc enc) {
-  return enc == Enc::Utf8 ? "Utf8" : "Cp932";
-}
-
-std::string FirstLineEnd(const std::string& text) {
-  const std::size_t cut = text.find_first_of("\r\n");
-  if (cut == std::string::npos) return "\r\n";
-  return text.substr(cut, text.compare(cut, 2, "\r\n") == 0 ? 2 : 1);
-}
-
-// As in the read tests: a Japanese comment ahead of the content keeps a code
-// page 932 file from also being valid UTF-8.
-std::string Stored(const std::string& utf8, Enc enc, const std::string& eol) {
-  if (enc == Enc::Utf8) return utf8;
-  return ToCp932(";設定" + eol + utf8);
-}
-
 struct WriteCase {
   const char* name;
   std::optional<std::string> before;  // nullopt: no file
@@ -96,17 +77,6 @@ const WriteCase kWriteCases[] = {
      {{"クラス", "名前", "魔導士"}, {"新規", "値", "ゾ表"}},
      "[クラス]\r\n名前=魔導士\r\n[新規]\r\n値=ゾ表\r\n"},
 };
-
-// Every row in UTF-8, and in code page 932 unless it shows a UTF-8 feature.
-template <typename Case, std::size_t N>
-std::vector<std::tuple<Case, Enc>> BothEncodings(const Case (&cases)[N]) {
-  std::vector<std::tuple<Case, Enc>> rows;
-  for (const Case& c : cases) {
-    rows.emplace_back(c, Enc::Utf8);
-    if (!c.utf8_only) rows.emplace_back(c, Enc::Cp932);
-  }
-  return rows;
-}
 
 class WriteFormat : public ProfileTest,
                     public ::testing::WithParamInterface<std::tuple<WriteCase, Enc>> {};

@@ -19,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,41 @@ inline bool IsUtf8(const std::string& bytes) {
   } catch (const std::runtime_error&) {
     return false;
   }
+}
+
+// The two encodings a profile file may have, for tables run in both.
+enum class Enc { Utf8, Cp932 };
+
+inline std::string EncName(Enc enc) { return enc == Enc::Utf8 ? "Utf8" : "Cp932"; }
+
+inline std::string FirstLineEnd(const std::string& text) {
+  const std::size_t cut = text.find_first_of("\r\n");
+  if (cut == std::string::npos) return "\r\n";
+  return text.substr(cut, text.compare(cut, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// The file as it would be stored in enc, with the given line end. A Japanese
+// comment line ahead of the content makes sure a code page 932 file is not
+// also valid UTF-8.
+inline std::string Stored(const std::string& utf8, Enc enc, const std::string& eol) {
+  if (enc == Enc::Utf8) return utf8;
+  const std::string bytes = ToCp932(";設定" + eol + utf8);
+  if (IsUtf8(bytes)) throw std::runtime_error("test file is valid UTF-8 in code page 932");
+  return bytes;
+}
+inline std::string Stored(const std::string& utf8, Enc enc) {
+  return Stored(utf8, enc, FirstLineEnd(utf8));
+}
+
+// Every row in UTF-8, and in code page 932 unless it shows a UTF-8 feature.
+template <typename Case, std::size_t N>
+std::vector<std::tuple<Case, Enc>> BothEncodings(const Case (&cases)[N]) {
+  std::vector<std::tuple<Case, Enc>> rows;
+  for (const Case& c : cases) {
+    rows.emplace_back(c, Enc::Utf8);
+    if (!c.utf8_only) rows.emplace_back(c, Enc::Cp932);
+  }
+  return rows;
 }
 
 inline std::string Repeat(const std::string& piece, int times) {
