@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -271,6 +272,42 @@ BENCHMARK(BM_Ini_Read_Cold)
     ->Arg(4 << 20)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+
+// Start-up on hostile settings files: the sample class table behind (or
+// before) 10 MiB of one junk section, or behind a million sections. Each run
+// parses the file anew (its time stamp moves, so the cache does not hold).
+std::string HostileSettings(int kind, const std::string& sample) {
+  std::string s;
+  if (kind == 0) {
+    s = sample + "[Junk]\n";
+    for (int i = 0; s.size() < (10u << 20); ++i)
+      s += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+  } else {
+    s.reserve(14u * 1000000 + sample.size());
+    for (int i = 0; i < 1000000; ++i) s += "[S" + std::to_string(i) + "]\nk=1\n";
+    s += sample;
+  }
+  return s;
+}
+
+void BM_StartUp_Hostile(benchmark::State& state) {
+  const std::string sample_path = Mod_IniFile::IniPath();
+  std::ifstream in(sample_path, std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const fs::path path = WorkDir() / ("hostile" + std::to_string(state.range(0)) + ".ini");
+  std::ofstream(path, std::ios::binary) << HostileSettings(static_cast<int>(state.range(0)), sample);
+  Mod_IniFile::Ini_Init(path.string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::last_write_time(path, fs::file_time_type::clock::now());
+    state.ResumeTiming();
+    Sheet sheet;
+    sheet.StartUp();
+    benchmark::DoNotOptimize(sheet.Caption({Ctl::Lbl_Class}).size());
+  }
+  Mod_IniFile::Ini_Init(sample_path);
+}
+BENCHMARK(BM_StartUp_Hostile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace orrinwick
