@@ -223,7 +223,7 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
     if (diff) {
       std::optional<double> d;
       if (r != 0) d = Change(line[1], line[2]);
-      line.push_back(d ? SignedChange(*d) : "");
+      line.push_back(d ? SignedNumText(*d) : "");
     }
     lines.push_back(std::move(line));
   }
@@ -418,21 +418,6 @@ std::string JsonString(std::string_view s) {
     }
   }
   return out + "\"";
-}
-
-std::optional<double> NumberIn(std::string_view text) {
-  const size_t digit = text.find_first_of("0123456789");
-  if (digit == std::string_view::npos) return std::nullopt;
-  size_t start = digit;
-  if (start > 0 && text[start - 1] == '.') --start;
-  if (start > 0 && (text[start - 1] == '+' || text[start - 1] == '-')) --start;
-  return NumVal(text.substr(start));
-}
-
-std::string SignedChange(double change) {
-  const std::string s = NumText(change);
-  if (s == "0") return s;
-  return change > 0 ? "+" + s : s;
 }
 
 std::string DefaultSettingsPath() {

@@ -25,13 +25,6 @@ int DisplayWidth(std::string_view utf8);
 // Bytes that are not valid UTF-8 become U+FFFD so the output stays valid.
 std::string JsonString(std::string_view utf8);
 
-// The first number that a figure's text holds: "(123)" 123, "0.6/s" 0.6,
-// "+50" 50, "(-87)" -87; nothing for a text without a digit.
-std::optional<double> NumberIn(std::string_view text);
-
-// A change as the comparison shows it: "+12", "-0.3", "0".
-std::string SignedChange(double change);
-
 // Runs the tool; returns its exit status (0 every file loaded, 1 a file was
 // refused, 2 a usage error). `exe_settings` is the settings file used when
 // --settings is not given.

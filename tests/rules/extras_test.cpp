@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberInCase{"per_second", "0.6/s", 0.6}, NumberInCase{"signed", "+50", 50.0},
                       NumberInCase{"empty", "", std::nullopt},
                       NumberInCase{"name", "剣士", std::nullopt},
-                      NumberInCase{"lone_sign", "+", std::nullopt}),
+                      NumberInCase{"lone_sign", "+", std::nullopt},
+                      NumberInCase{"negative_life_with_equipment", "(-87)", -87.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExtrasTest : public ::testing::Test {
@@ -92,6 +93,13 @@ TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
             "◀ 追加 Life -1, LIFE(装備) (61)\n▶ 追加 Life +1, LIFE(装備) (63)");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Lbl_LIFE}), "");
   EXPECT_TRUE(notify_.boxes.empty());
+}
+
+TEST(SignedNumText, ChangesAsTheComparisonShowsThem) {
+  EXPECT_EQ(SignedNumText(0.3 - 0.6), "-0.3");
+  EXPECT_EQ(SignedNumText(12), "+12");
+  EXPECT_EQ(SignedNumText(0), "0");
+  EXPECT_EQ(SignedNumText(0.6 - 0.5), "+0.1");
 }
 
 TEST(History, UndoRedoWalksBothWays) {

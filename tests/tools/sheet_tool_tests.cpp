@@ -363,16 +363,5 @@ TEST(JsonString, EscapesOnlyWhatJsonRequires) {
   EXPECT_EQ(JsonString("x\xFFy"), "\"x\xEF\xBF\xBDy\"");
 }
 
-TEST(NumberIn, ReadsTheNumberInAFiguresText) {
-  EXPECT_EQ(sheet_tool::NumberIn("(123)"), 123.0);
-  EXPECT_EQ(sheet_tool::NumberIn("(-87)"), -87.0);
-  EXPECT_EQ(sheet_tool::NumberIn("0.6/s"), 0.6);
-  EXPECT_EQ(sheet_tool::NumberIn("+50"), 50.0);
-  EXPECT_FALSE(sheet_tool::NumberIn("").has_value());
-  EXPECT_EQ(sheet_tool::SignedChange(0.3 - 0.6), "-0.3");
-  EXPECT_EQ(sheet_tool::SignedChange(12), "+12");
-  EXPECT_EQ(sheet_tool::SignedChange(0), "0");
-}
-
 }  // namespace
 }  // namespace orrinwick
