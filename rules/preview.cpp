@@ -1,26 +1,19 @@
 #include "rules/preview.h"
 
 #include "rules/numbers.h"
+#include "rules/summary.h"
 
 namespace orrinwick {
 
 namespace {
 
-struct Figure {
-  ControlId id;
-  const char* label;
-};
-
-// The figures a step can move, labelled as the window labels them.
-constexpr Figure kFigures[] = {
-    {{Ctl::Lbl_Enchant, 0}, "追加 Life"}, {{Ctl::Lbl_Enchant, 1}, "追加 Mana"},
-    {{Ctl::Lbl_Enchant, 2}, "追加 Mana %"}, {{Ctl::Lbl_ManaHeal}, "ManaHeal"},
-    {{Ctl::Lbl_Bonus}, "Bonus"},         {{Ctl::Lbl_Status, 0}, "STR"},
-    {{Ctl::Lbl_Status, 1}, "DEX"},       {{Ctl::Lbl_Status, 2}, "VIT"},
-    {{Ctl::Lbl_Status, 3}, "ENE"},       {{Ctl::Lbl_STAMINA}, "STAMINA"},
-    {{Ctl::Lbl_LIFE}, "LIFE"},           {{Ctl::Lbl_RealLife}, "LIFE(装備)"},
-    {{Ctl::Lbl_MANA}, "MANA"},           {{Ctl::Lbl_RealMana}, "MANA(装備)"},
-    {{Ctl::Lbl_Heal}, "回復"},
+// The figures a step can move, in the order a preview lists them: the input
+// that moved first, then what follows from it.
+constexpr ControlId kFigures[] = {
+    {Ctl::Lbl_Enchant, 0}, {Ctl::Lbl_Enchant, 1}, {Ctl::Lbl_Enchant, 2}, {Ctl::Lbl_ManaHeal},
+    {Ctl::Lbl_Bonus},      {Ctl::Lbl_Status, 0},  {Ctl::Lbl_Status, 1},  {Ctl::Lbl_Status, 2},
+    {Ctl::Lbl_Status, 3},  {Ctl::Lbl_STAMINA},    {Ctl::Lbl_LIFE},       {Ctl::Lbl_RealLife},
+    {Ctl::Lbl_MANA},       {Ctl::Lbl_RealMana},   {Ctl::Lbl_Heal},
 };
 
 std::string Describe(const Preview& p) {
@@ -47,11 +40,11 @@ Preview PreviewChange(const Sheet& sheet, ControlId id, int16_t value) {
   }
   const SheetState& after = copy->State();
   if (after.ClassIndex != before.ClassIndex) p.class_after = after.Lbl_Class;
-  for (const Figure& f : kFigures) {
-    const std::string& b = sheet.Caption(f.id);
-    const std::string& a = copy->Caption(f.id);
+  for (const ControlId& id : kFigures) {
+    const std::string& b = sheet.Caption(id);
+    const std::string& a = copy->Caption(id);
     if (a == b) continue;
-    FigureChange c{f.id, f.label, b, a, std::nullopt};
+    FigureChange c{id, FigureLabel(id), b, a, std::nullopt};
     auto nb = NumberIn(b), na = NumberIn(a);
     if (nb && na) c.delta = *na - *nb;
     if (c.delta && SignedNumText(*c.delta) == "0") continue;  // "+5" -> "5" moves nothing

@@ -11,6 +11,7 @@
 #include "profile/Mod_IniFile.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
+#include "rules/summary.h"
 
 namespace orrinwick::sheet_tool {
 namespace {
@@ -129,10 +130,12 @@ struct Loaded {
   SheetState state;
 };
 
-// One printed figure: its row label, and where it sits in the JSON object.
+// One printed figure: the control it shows (which gives its label) and its
+// text in a state.
 struct Row {
-  const char* label;
+  ControlId id;
   std::string (*text)(const SheetState&);
+  std::string label() const { return FigureLabel(id); }
 };
 
 std::string Check(int16_t v) {
@@ -141,29 +144,29 @@ std::string Check(int16_t v) {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"Class", [](const SheetState& s) { return s.Lbl_Class; }},
-      {"Level", [](const SheetState& s) { return s.Lbl_LV; }},
-      {"Bonus", [](const SheetState& s) { return s.Lbl_Bonus; }},
-      {"STR", [](const SheetState& s) { return s.Lbl_Status[0]; }},
-      {"DEX", [](const SheetState& s) { return s.Lbl_Status[1]; }},
-      {"VIT", [](const SheetState& s) { return s.Lbl_Status[2]; }},
-      {"ENE", [](const SheetState& s) { return s.Lbl_Status[3]; }},
-      {"STAMINA", [](const SheetState& s) { return s.Lbl_STAMINA; }},
-      {"LIFE", [](const SheetState& s) { return s.Lbl_LIFE; }},
-      {"LIFE 追加込み", [](const SheetState& s) { return s.Lbl_RealLife; }},
-      {"MANA", [](const SheetState& s) { return s.Lbl_MANA; }},
-      {"MANA 追加込み", [](const SheetState& s) { return s.Lbl_RealMana; }},
-      {"追加 Life", [](const SheetState& s) { return s.Lbl_Enchant[0]; }},
-      {"追加 Mana", [](const SheetState& s) { return s.Lbl_Enchant[1]; }},
-      {"追加 Mana %", [](const SheetState& s) { return s.Lbl_Enchant[2]; }},
-      {"ManaHeal %", [](const SheetState& s) { return s.Lbl_ManaHeal; }},
-      {"ManaHeal /s", [](const SheetState& s) { return s.Lbl_Heal; }},
-      {"普通 Bonus+5", [](const SheetState& s) { return Check(s.Chk_Bonus[0]); }},
-      {"悪夢 Bonus+5", [](const SheetState& s) { return Check(s.Chk_Bonus[1]); }},
-      {"地獄 Bonus+5", [](const SheetState& s) { return Check(s.Chk_Bonus[2]); }},
-      {"普通 Life+20", [](const SheetState& s) { return Check(s.Chk_Life[0]); }},
-      {"悪夢 Life+20", [](const SheetState& s) { return Check(s.Chk_Life[1]); }},
-      {"地獄 Life+20", [](const SheetState& s) { return Check(s.Chk_Life[2]); }},
+      {{Ctl::Lbl_Class}, [](const SheetState& s) { return s.Lbl_Class; }},
+      {{Ctl::Lbl_LV}, [](const SheetState& s) { return s.Lbl_LV; }},
+      {{Ctl::Lbl_Bonus}, [](const SheetState& s) { return s.Lbl_Bonus; }},
+      {{Ctl::Lbl_Status, 0}, [](const SheetState& s) { return s.Lbl_Status[0]; }},
+      {{Ctl::Lbl_Status, 1}, [](const SheetState& s) { return s.Lbl_Status[1]; }},
+      {{Ctl::Lbl_Status, 2}, [](const SheetState& s) { return s.Lbl_Status[2]; }},
+      {{Ctl::Lbl_Status, 3}, [](const SheetState& s) { return s.Lbl_Status[3]; }},
+      {{Ctl::Lbl_STAMINA}, [](const SheetState& s) { return s.Lbl_STAMINA; }},
+      {{Ctl::Lbl_LIFE}, [](const SheetState& s) { return s.Lbl_LIFE; }},
+      {{Ctl::Lbl_RealLife}, [](const SheetState& s) { return s.Lbl_RealLife; }},
+      {{Ctl::Lbl_MANA}, [](const SheetState& s) { return s.Lbl_MANA; }},
+      {{Ctl::Lbl_RealMana}, [](const SheetState& s) { return s.Lbl_RealMana; }},
+      {{Ctl::Lbl_Enchant, 0}, [](const SheetState& s) { return s.Lbl_Enchant[0]; }},
+      {{Ctl::Lbl_Enchant, 1}, [](const SheetState& s) { return s.Lbl_Enchant[1]; }},
+      {{Ctl::Lbl_Enchant, 2}, [](const SheetState& s) { return s.Lbl_Enchant[2]; }},
+      {{Ctl::Lbl_ManaHeal}, [](const SheetState& s) { return s.Lbl_ManaHeal; }},
+      {{Ctl::Lbl_Heal}, [](const SheetState& s) { return s.Lbl_Heal; }},
+      {{Ctl::Chk_Bonus, 0}, [](const SheetState& s) { return Check(s.Chk_Bonus[0]); }},
+      {{Ctl::Chk_Bonus, 1}, [](const SheetState& s) { return Check(s.Chk_Bonus[1]); }},
+      {{Ctl::Chk_Bonus, 2}, [](const SheetState& s) { return Check(s.Chk_Bonus[2]); }},
+      {{Ctl::Chk_Life, 0}, [](const SheetState& s) { return Check(s.Chk_Life[0]); }},
+      {{Ctl::Chk_Life, 1}, [](const SheetState& s) { return Check(s.Chk_Life[1]); }},
+      {{Ctl::Chk_Life, 2}, [](const SheetState& s) { return Check(s.Chk_Life[2]); }},
   };
   return rows;
 }
@@ -218,7 +221,7 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
   lines.push_back(std::move(head));
   for (size_t r = 0; r < Rows().size(); ++r) {
     const Row& row = Rows()[r];
-    std::vector<std::string> line{row.label};
+    std::vector<std::string> line{row.label()};
     for (const Loaded* f : shown) line.push_back(row.text(f->state));
     if (diff) {
       std::optional<double> d;

@@ -85,12 +85,12 @@ TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
             "◀ 変化なし\n▶ Bonus -1, VIT +1, STAMINA +1, LIFE +3");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Class}), "◀ 変化なし\n▶ 巫女, Bonus -5, STR -20, "
                                                        "DEX -15, VIT -25, ENE -10, STAMINA -81, "
-                                                       "LIFE -62, MANA +29, 回復 +0.2");
+                                                       "LIFE -62, MANA +29, ManaHeal /s +0.2");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Chk_Bonus, 0}), "取ると: Bonus +5");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Chk_Life, 1}), "取ると: LIFE +20");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_LV}), "次のレベル: Bonus +5, STAMINA +1, LIFE +3, MANA +1");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Enchant, 0}),
-            "◀ 追加 Life -1, LIFE(装備) (61)\n▶ 追加 Life +1, LIFE(装備) (63)");
+            "◀ 追加 Life -1, LIFE 追加込み (61)\n▶ 追加 Life +1, LIFE 追加込み (63)");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Lbl_LIFE}), "");
   EXPECT_TRUE(notify_.boxes.empty());
 }
