@@ -138,7 +138,6 @@ class Sheet {
   Sheet& operator=(const Sheet&) = delete;
 
   void SetView(SheetView* view) { view_ = view; }
-  Notifier& notifier() { return *notifier_; }
 
   // A sheet with this one's whole state, no view, and `notifier` (a silent
   // one when null).
