@@ -6,6 +6,19 @@
 // valid UTF-8 is read as UTF-8, any other as code page 932; a write keeps the
 // file's own encoding and a new file is UTF-8. Every write is a safe rewrite:
 // a temporary file in the same folder, flushed and renamed over the target.
+//
+// The module's parts: Mod_IniFile.cpp (these operations), file_cache (reading
+// a file's bytes and the cache of parsed files), safe_rewrite (the rewrite and
+// the file operations behind it), settings_path (IniPath), encoding and
+// profile_doc (the byte-level rules and the parser).
+//
+// State it keeps, each for one reason:
+// - IniPath, fixed once at start-up, the file every call without one uses;
+// - the cache of parsed files, checked against stat on every call, so that the
+//   thirteen keys of a class step or the seventeen of a Load cost one stat;
+// - the file operations of the safe rewrite, which a test may replace
+//   (file_ops.h) to make any step fail;
+// - a random generator that names temporary files.
 #pragma once
 
 #include <string>

@@ -1,0 +1,165 @@
+// The parsed-file cache and the one place that reads a profile file's bytes.
+#include "profile/file_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "profile/file_ops.h"
+
+namespace orrinwick::profile_detail {
+
+std::string SystemMessage(int err) {
+  char buffer[256];
+  // GNU strerror_r: returns the message, which may or may not be in buffer.
+  return std::string(strerror_r(err, buffer, sizeof buffer));
+}
+
+namespace {
+
+// Line offsets are 32-bit; no profile file comes near this.
+constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t kCacheEntries = 8;
+
+struct CacheEntry {
+  std::string path;
+  FileId id;
+  std::shared_ptr<const ProfileDoc> doc;
+};
+
+// Most recently used last. A class selection reads thirteen keys and a Load
+// seventeen from one file, so a handful of entries is plenty.
+std::vector<CacheEntry>& Cache() {
+  static std::vector<CacheEntry> cache;
+  return cache;
+}
+
+std::shared_ptr<const ProfileDoc> CacheLookup(const std::string& path, const FileId& id) {
+  auto& cache = Cache();
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->path != path) continue;
+    if (!(it->id == id)) {
+      cache.erase(it);
+      return nullptr;
+    }
+    std::shared_ptr<const ProfileDoc> doc = it->doc;
+    if (std::next(it) != cache.end()) {
+      CacheEntry entry = std::move(*it);
+      cache.erase(it);
+      cache.push_back(std::move(entry));
+    }
+    return doc;
+  }
+  return nullptr;
+}
+
+Loaded Missing() {
+  return Loaded{};
+}
+
+Loaded Failed(std::string reason) {
+  Loaded loaded;
+  loaded.status = Loaded::Status::Failed;
+  loaded.reason = std::move(reason);
+  return loaded;
+}
+
+std::string NotAFile(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return SystemMessage(EISDIR);
+  return "通常のファイルではありません";
+}
+
+}  // namespace
+
+void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const ProfileDoc> doc) {
+  auto& cache = Cache();
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->path == path) {
+      cache.erase(it);
+      break;
+    }
+  }
+  if (cache.size() >= kCacheEntries) cache.erase(cache.begin());
+  cache.push_back(CacheEntry{path, id, std::move(doc)});
+}
+
+void CacheForget(const std::string& path) {
+  auto& cache = Cache();
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->path == path) {
+      cache.erase(it);
+      return;
+    }
+  }
+}
+
+// The file as it is on disk now: from the cache when stat shows it unchanged,
+// read and parsed otherwise. Never creates anything.
+Loaded Load(const std::string& path) {
+  Loaded loaded;
+  if (::stat(path.c_str(), &loaded.st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Missing();
+    return Failed(SystemMessage(errno));
+  }
+  if (!S_ISREG(loaded.st.st_mode)) return Failed(NotAFile(loaded.st));
+  if (auto doc = CacheLookup(path, FileId::Of(loaded.st))) {
+    loaded.status = Loaded::Status::Ok;
+    loaded.doc = std::move(doc);
+    return loaded;
+  }
+
+  // O_NONBLOCK: should a FIFO take the file's place after the stat, opening it
+  // must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return Missing();
+    return Failed(SystemMessage(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &loaded.st) != 0) return Failed(SystemMessage(errno));
+  if (!S_ISREG(loaded.st.st_mode)) return Failed(NotAFile(loaded.st));
+  if (loaded.st.st_size > kLargestFile) return Failed(SystemMessage(EFBIG));
+
+  std::string bytes(static_cast<std::size_t>(loaded.st.st_size), '\0');
+  std::size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() >= static_cast<std::size_t>(kLargestFile))
+        return Failed(SystemMessage(EFBIG));
+      // The file grew since fstat (or reports no size, as /proc does).
+      bytes.resize(bytes.size() + 4096);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(SystemMessage(errno));
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  bytes.resize(have);
+
+  loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  loaded.status = Loaded::Status::Ok;
+  CacheStore(path, FileId::Of(loaded.st), loaded.doc);
+  return loaded;
+}
+
+}  // namespace orrinwick::profile_detail
+
+namespace orrinwick::Mod_IniFile {
+
+void ClearCacheForTesting() {
+  profile_detail::Cache().clear();
+}
+
+}  // namespace orrinwick::Mod_IniFile

@@ -1,0 +1,54 @@
+// The parsed-file cache: every read of a profile file goes through Load, which
+// checks the file with stat and parses it again only when it changed. This is
+// module state beyond IniPath, kept so that a class step (thirteen keys) or a
+// Load (seventeen) costs one stat instead of a parse; a write stores the new
+// parse so the next read of the same file is free.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "profile/profile_doc.h"
+
+namespace orrinwick::profile_detail {
+
+// Identity of a file's contents as stat reports it: a change from outside
+// changes at least one of these, also within the same second.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+
+  static FileId Of(const struct stat& st) {
+    return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const FileId& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+struct Loaded {
+  enum class Status { Ok, Missing, Failed } status = Status::Missing;
+  std::shared_ptr<const ProfileDoc> doc;
+  std::string reason;
+  struct stat st {};
+};
+
+// The file as it is on disk now: from the cache when stat shows it unchanged,
+// read and parsed otherwise. Never creates anything.
+Loaded Load(const std::string& path);
+
+// Records doc as the parse of path while its identity is id.
+void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const ProfileDoc> doc);
+void CacheForget(const std::string& path);
+
+// The system's message for an errno value.
+std::string SystemMessage(int err);
+
+}  // namespace orrinwick::profile_detail
