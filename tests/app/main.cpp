@@ -1,16 +1,18 @@
-// Runs every test class of the window in one QApplication.
+// Runs one window test class, named at build time by ORRINWICK_TEST_FACTORY,
+// in its own QApplication. Qt Test's own arguments (a function name, -o, ...)
+// apply to that class alone.
 #include <QApplication>
 #include <QTest>
 #include <memory>
 
 #include "tests_list.h"
 
+#ifndef ORRINWICK_TEST_FACTORY
+#error "ORRINWICK_TEST_FACTORY names the test class's factory"
+#endif
+
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  int failed = 0;
-  for (auto* make : orrinwick::testing::kTestClasses) {
-    std::unique_ptr<QObject> tests(make());
-    failed += QTest::qExec(tests.get(), argc, argv);
-  }
-  return failed == 0 ? 0 : 1;
+  std::unique_ptr<QObject> tests(orrinwick::testing::ORRINWICK_TEST_FACTORY());
+  return QTest::qExec(tests.get(), argc, argv);
 }

@@ -1,4 +1,5 @@
-// The test classes that main.cpp runs, one per source file.
+// The factories of the window test classes, one per source file; each class
+// is built into a program of its own (CMakeLists.txt).
 #pragma once
 
 #include <QObject>
@@ -11,9 +12,5 @@ QObject* MakeMenuTests();
 QObject* MakePartsTests();
 QObject* MakeAccessibilityTests();
 QObject* MakePlannerTests();
-
-inline constexpr QObject* (*kTestClasses[])() = {MakeWindowTests,        MakeInputTests,
-                                                 MakeMenuTests,          MakePartsTests,
-                                                 MakeAccessibilityTests, MakePlannerTests};
 
 }  // namespace orrinwick::testing
