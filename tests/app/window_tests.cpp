@@ -118,6 +118,52 @@ class WindowTests : public QObject {
     }
   }
 
+  // The captions that never change, blanks and all: the labels' colons line
+  // up only because of them.
+  void FixedCaptionsAreTheLayoutTexts_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Lbl_ClassLab") << "Class :";
+    QTest::newRow("Lbl_LVLab") << "Level :";
+    QTest::newRow("Lbl_BonusLab") << "Bonus :";
+    QTest::newRow("Fra_Status") << "Status";
+    QTest::newRow("Lbl_StatusLab(0)") << "STR     :";
+    QTest::newRow("Lbl_StatusLab(1)") << "DEX     :";
+    QTest::newRow("Lbl_StatusLab(2)") << "VIT     :";
+    QTest::newRow("Lbl_StatusLab(3)") << "ENE     :";
+    QTest::newRow("Lbl_STAMINALab") << "STAMINA :";
+    QTest::newRow("Lbl_LIFELab") << "LIFE    :";
+    QTest::newRow("Lbl_MANALab") << "MANA    :";
+    QTest::newRow("Lbl_Events(0)") << "普通 :";
+    QTest::newRow("Lbl_Events(1)") << "悪夢 :";
+    QTest::newRow("Lbl_Events(2)") << "地獄 :";
+    for (int q = 0; q < 3; ++q) {
+      QTest::addRow("Chk_Bonus(%d)", q) << "Bonus+5";
+      QTest::addRow("Chk_Life(%d)", q) << "Life+20";
+    }
+    QTest::newRow("Lbl_EnchantLab(0)") << "追加 Life :";
+    QTest::newRow("Lbl_EnchantLab(1)") << "追加 Mana :";
+    QTest::newRow("Lbl_EnchantLab(2)") << "追加 Mana :";
+    QTest::newRow("Lbl_Unit") << "%";
+    QTest::newRow("Lbl_ManaHealLab") << "ManaHeal  :";
+    QTest::newRow("Lbl_ManaHealUnit") << "%";
+  }
+  void FixedCaptionsAreTheLayoutTexts() {
+    QFETCH(QString, caption);
+    Harness h;
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    const QWidget* w = h.window().findChild<QWidget*>(name);
+    QVERIFY(w != nullptr);
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      QCOMPARE(label->text(), caption);
+    } else if (const auto* box = qobject_cast<const QPushButton*>(w)) {
+      QCOMPARE(box->text(), caption);
+    } else {
+      const auto* frame = qobject_cast<const QGroupBox*>(w);
+      QVERIFY(frame != nullptr);
+      QCOMPARE(frame->title(), caption);
+    }
+  }
+
   void WindowIsFixedCentredAndHasNoMaximize() {
     Harness h;
     QVERIFY(h.Show());

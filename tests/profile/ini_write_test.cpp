@@ -41,6 +41,11 @@ const WriteCase kWriteCases[] = {
      "[a]\r\nx=1\r\n\r\n; next\r\n[b]\r\ny=2\r\n",
      {{"a", "z", "3"}},
      "[a]\r\nx=1\r\nz=3\r\n\r\n; next\r\n[b]\r\ny=2\r\n"},
+    // A comment is no entry, though it holds "=".
+    {"NewKeyAheadOfCommentWithEquals",
+     "[a]\r\nx=1\r\n; old AddMana=3\r\n[b]\r\ny=2\r\n",
+     {{"a", "AddMana", "4"}},
+     "[a]\r\nx=1\r\nAddMana=4\r\n; old AddMana=3\r\n[b]\r\ny=2\r\n"},
     {"NewKeyInEmptySection", "[a]\r\n[b]\r\n", {{"a", "k", "1"}}, "[a]\r\nk=1\r\n[b]\r\n"},
     {"NewSectionAtEnd", "[a]\r\nx=1\r\n", {{"b", "y", "2"}}, "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
     {"NoFinalLineEndNewSection", "[a]\r\nx=1", {{"b", "y", "2"}}, "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "rules/numbers.h"
 #include "rules/sheet.h"
@@ -273,6 +274,80 @@ TEST_F(EditsTest, RestoreReportsEachChangedControlOnce) {
   EXPECT_EQ((view.reports.count({static_cast<int>(Ctl::HScr_LV), 0})), 1u);
   EXPECT_EQ((view.reports.count({static_cast<int>(Ctl::Lbl_Class), 0})), 0u);
 }
+
+// Restore reports exactly the controls whose caption or value differs, each
+// once; the fields behind them (class index, added points) are no control.
+struct RestoreCase {
+  const char* name;
+  void (*change)(SheetState&);
+  std::vector<ControlId> reported;
+  bool all = false;  // every control, in place of `reported`
+};
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+const RestoreCase kRestoreCases[] = {
+    {"nothing", [](SheetState&) {}, {}},
+    {"fields_only",
+     [](SheetState& s) {
+       s.ClassIndex = 2;
+       s.AddStat[1] = 4;
+     },
+     {}},
+    {"one_box", [](SheetState& s) { s.Chk_Life[2] = 1; }, {Life(2)}},
+    {"one_bar_of_an_array", [](SheetState& s) { s.HScr_Enchant[1] = kSpinUp; }, {Enchant(1)}},
+    {"one_caption_of_an_array",
+     [](SheetState& s) { s.Lbl_Status[3] = "99"; },
+     {{Ctl::Lbl_Status, 3}}},
+    {"level_bar_and_its_caption",
+     [](SheetState& s) {
+       s.HScr_LV = 7;
+       s.Lbl_LV = "7";
+     },
+     {kLV, {Ctl::Lbl_LV}}},
+    {"every_control",
+     [](SheetState& s) {
+       for (std::string* text :
+            {&s.Lbl_Class, &s.Lbl_LV, &s.Lbl_Bonus, &s.Lbl_STAMINA, &s.Lbl_LIFE, &s.Lbl_RealLife,
+             &s.Lbl_MANA, &s.Lbl_RealMana, &s.Lbl_ManaHeal, &s.Lbl_Heal})
+         *text += "x";
+       for (std::string& text : s.Lbl_Status) text += "x";
+       for (std::string& text : s.Lbl_Enchant) text += "x";
+       s.HScr_Class = kSpinUp;
+       s.HScr_LV = 50;
+       s.HScr_Status = {kSpinDown, kSpinUp, kSpinDown, kSpinUp};
+       s.HScr_Enchant = {kSpinUp, kSpinDown, kSpinUp};
+       s.HScr_ManaHeal = kSpinDown;
+       s.Chk_Bonus = {1, 1, 1};
+       s.Chk_Life = {1, 1, 1};
+     },
+     {},
+     true},
+};
+
+class RestoreReports : public EditsTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreReports, ExactlyTheChangedControls) {
+  const SheetState start = sheet_.Snapshot();
+  SheetState target = start;
+  GetParam().change(target);
+  const std::vector<ControlId>& ids = GetParam().all ? AllControls() : GetParam().reported;
+  std::map<std::pair<int, int>, int> want;
+  for (const ControlId& id : ids) want[{static_cast<int>(id.ctl), id.index}] = 1;
+
+  RecordingView view;
+  sheet_.SetView(&view);
+  sheet_.Restore(target);
+  EXPECT_EQ(sheet_.Snapshot(), target);
+  EXPECT_EQ(view.reports, want);
+  // And back again: the same controls.
+  view.reports.clear();
+  sheet_.Restore(start);
+  EXPECT_EQ(view.reports, want);
+  EXPECT_TRUE(notify_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreReports, ::testing::ValuesIn(kRestoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditsTest, CopyIsIndependentAndSilent) {
   auto copy = sheet_.Copy();

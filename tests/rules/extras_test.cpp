@@ -95,6 +95,32 @@ TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
   EXPECT_TRUE(notify_.boxes.empty());
 }
 
+struct LevelTipCase {
+  const char* name;
+  int16_t level;
+  const char* tip;
+};
+void PrintTo(const LevelTipCase& c, std::ostream* os) { *os << c.name; }
+
+class LevelTipTest : public ExtrasTest, public ::testing::WithParamInterface<LevelTipCase> {};
+
+// The level bar previews one more level, up to the last; at the last there is
+// no step to preview.
+TEST_P(LevelTipTest, PreviewsTheNextLevelUpToTheLast) {
+  sheet_.UserSetValue({Ctl::HScr_LV}, GetParam().level);
+  const SheetState before = sheet_.Snapshot();
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_LV}), GetParam().tip);
+  EXPECT_EQ(sheet_.Snapshot(), before);
+  EXPECT_TRUE(notify_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelTipTest,
+    ::testing::Values(LevelTipCase{"one_below_the_last", 98,
+                                   "次のレベル: Bonus +5, STAMINA +1, LIFE +3, MANA +1"},
+                      LevelTipCase{"last", 99, "最高レベル"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SignedNumText, ChangesAsTheComparisonShowsThem) {
   EXPECT_EQ(SignedNumText(0.3 - 0.6), "-0.3");
   EXPECT_EQ(SignedNumText(12), "+12");
