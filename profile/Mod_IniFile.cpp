@@ -186,6 +186,19 @@ std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::strin
   return values;
 }
 
+std::optional<std::string> ReadFault(std::string_view file) {
+  const Loaded loaded = Load(ResolvePath(file));
+  switch (loaded.status) {
+    case Loaded::Status::Ok:
+      return std::nullopt;
+    case Loaded::Status::Missing:
+      return SystemMessage(ENOENT);
+    case Loaded::Status::Failed:
+      break;
+  }
+  return loaded.reason;
+}
+
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view file) {
   return Ini_WriteAll({IniEntry{std::string(section), std::string(key), std::string(value)}}, file);

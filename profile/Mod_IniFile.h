@@ -21,6 +21,7 @@
 // - a random generator that names temporary files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,12 @@ std::string Ini_Read(std::string_view section, std::string_view key, std::string
 // that cannot be read is reported once and gives "" for every key.
 std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::string_view file,
                                      Notifier& notify);
+
+// Why file cannot be read, or nothing when it can: the reason Ini_Read would
+// report, and for a missing file the system's (which Ini_Read takes for a
+// file without keys). A file read here is kept for the reads that follow. An
+// empty file means IniPath.
+std::optional<std::string> ReadFault(std::string_view file);
 
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;

@@ -173,6 +173,17 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i) {
+  const std::size_t len = Utf8SequenceAt(bytes, i);
+  if (len == 0) return {};
+  static constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = static_cast<unsigned char>(bytes[i]) & kLeadBits[len];
+  for (std::size_t k = 1; k < len; ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+  }
+  return {cp, len};
+}
+
 std::string DecodeToUtf8(std::string_view bytes, Encoding enc) {
   if (IsAscii(bytes)) return std::string(bytes);
   if (enc == Encoding::Utf8) return IsValidUtf8(bytes) ? std::string(bytes) : SanitizeUtf8(bytes);

@@ -14,6 +14,15 @@ enum class Encoding { Utf8, Cp932 };
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
+// One character of UTF-8 text, by the same strict rule.
+struct Utf8Char {
+  char32_t code_point = 0;
+  std::size_t length = 0;  // 0: no valid character starts there
+};
+
+// The character whose sequence starts at bytes[i] (i < bytes.size()).
+Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i);
+
 // Text of the given encoding as UTF-8. A byte that starts no valid character
 // becomes U+FFFD; decoding never fails.
 std::string DecodeToUtf8(std::string_view bytes, Encoding enc);

@@ -1,13 +1,25 @@
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/fd_output.h"
 #include "tools/sheet_tool.h"
 
 int main(int argc, char** argv) {
+  namespace tool = orrinwick::sheet_tool;
   std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = orrinwick::sheet_tool::Run(args, orrinwick::sheet_tool::DefaultSettingsPath(),
-                                                std::cout, std::cerr);
-  std::cout.flush();
+  tool::FdOutput out_buffer(STDOUT_FILENO);
+  std::ostream out(&out_buffer);
+  const int status = tool::Run(args, tool::DefaultSettingsPath(), out, std::cerr);
+  out.flush();
+  // Figures that did not reach their reader are no success, whatever was loaded.
+  if (out_buffer.error() != 0 || !out) {
+    std::cerr << "orrinwick-sheet: standard output: "
+              << std::strerror(out_buffer.error() != 0 ? out_buffer.error() : EIO) << '\n';
+    return 1;
+  }
   return status;
 }

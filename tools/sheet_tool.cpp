@@ -1,20 +1,23 @@
 #include "tools/sheet_tool.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
 
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
+#include "profile/encoding.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
 #include "rules/summary.h"
 
 namespace orrinwick::sheet_tool {
 namespace {
+
+constexpr const char* kProgram = "orrinwick-sheet";
 
 constexpr const char* kUsage =
     "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
@@ -30,51 +33,10 @@ constexpr const char* kUsage =
     "  --json           JSON output (UTF-8)\n"
     "  --diff           compare exactly two files\n"
     "  --help           this text\n"
+    "  --version        the program's version\n"
     "\n"
-    "Exit status: 0 every file loaded, 1 a file was refused, 2 a usage error.\n";
-
-// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i,
-// or returns -1 and advances one byte for an invalid sequence.
-int32_t Decode(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  int len = 0;
-  int32_t cp = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return -1;
-  }
-  if (i + static_cast<size_t>(len) > s.size()) {
-    ++i;
-    return -1;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr int32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += static_cast<size_t>(len);
-  return cp;
-}
+    "Exit status: 0 every file loaded, 1 a file was refused or the output could\n"
+    "not be written, 2 a usage error or a settings file that cannot be read.\n";
 
 bool IsWide(int32_t cp) {
   struct Range {
@@ -99,19 +61,24 @@ bool IsZeroWidth(int32_t cp) {
          (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200B || cp == 0x200D;
 }
 
-// Messages the core would show in a box: on standard error, each line led by
-// a prefix (the file being loaded, or the settings file). The same message is
-// written once, however many fresh sheets meet it.
+// One line on standard error about a file: the program, the file, the fault.
+void FileMessage(std::ostream& err, const std::string& file, const std::string& text) {
+  err << kProgram << ": " << file << ": " << text << '\n';
+}
+
+// Messages the core would show in a box: on standard error, each line a
+// FileMessage about the file being loaded, or the settings file. The same
+// message is written once, however many fresh sheets meet it.
 class StderrNotifier final : public Notifier {
  public:
-  StderrNotifier(std::ostream& err, std::string prefix, std::set<std::string>* seen = nullptr)
-      : err_(err), prefix_(std::move(prefix)), seen_(seen) {}
+  StderrNotifier(std::ostream& err, std::string file, std::set<std::string>* seen = nullptr)
+      : err_(err), file_(std::move(file)), seen_(seen) {}
   void Notify(const std::string& text, const std::string& caption) override {
     if (seen_ && !seen_->insert(caption + '\x1f' + text).second) return;
     size_t start = 0;
     while (true) {
       const size_t end = text.find('\n', start);
-      err_ << prefix_ << ": " << text.substr(start, end - start) << '\n';
+      FileMessage(err_, file_, text.substr(start, end - start));
       if (end == std::string::npos) break;
       start = end + 1;
     }
@@ -119,7 +86,7 @@ class StderrNotifier final : public Notifier {
 
  private:
   std::ostream& err_;
-  std::string prefix_;
+  std::string file_;
   std::set<std::string>* seen_;
 };
 
@@ -355,7 +322,7 @@ void PrintJson(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
 }
 
 int UsageError(std::ostream& err, const std::string& what) {
-  err << "orrinwick-sheet: " << what << '\n' << kUsage;
+  err << kProgram << ": " << what << '\n' << kUsage;
   return 2;
 }
 
@@ -365,14 +332,15 @@ int DisplayWidth(std::string_view s) {
   int width = 0;
   size_t i = 0;
   while (i < s.size()) {
-    const int32_t cp = Decode(s, i);
-    if (cp < 0) {
+    const profile_detail::Utf8Char c = profile_detail::Utf8CharAt(s, i);
+    if (c.length == 0) {
       width += 1;
-    } else if (IsZeroWidth(cp)) {
-      // Combines with the character before it.
-    } else {
-      width += IsWide(cp) ? 2 : 1;
+      ++i;
+      continue;
     }
+    i += c.length;
+    const auto cp = static_cast<int32_t>(c.code_point);
+    if (!IsZeroWidth(cp)) width += IsWide(cp) ? 2 : 1;  // a zero-width one combines
   }
   return width;
 }
@@ -382,12 +350,15 @@ std::string JsonString(std::string_view s) {
   std::string out = "\"";
   size_t i = 0;
   while (i < s.size()) {
-    const size_t start = i;
-    const int32_t cp = Decode(s, i);
-    if (cp < 0) {
+    const profile_detail::Utf8Char c = profile_detail::Utf8CharAt(s, i);
+    if (c.length == 0) {
       out += "\xEF\xBF\xBD";
+      ++i;
       continue;
     }
+    const size_t start = i;
+    i += c.length;
+    const char32_t cp = c.code_point;
     switch (cp) {
       case '"':
         out += "\\\"";
@@ -449,14 +420,19 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
     } else if (a == "--help" || a == "-h") {
       out << kUsage;
       return 0;
+    } else if (a == "--version") {
+      out << kProgram << ' ' << ORRINWICK_VERSION << '\n';
+      return 0;
     } else if (a == "--json") {
       json = true;
     } else if (a == "--diff") {
       diff = true;
     } else if (a == "--settings") {
-      if (i + 1 >= args.size()) return UsageError(err, "--settings needs a file");
+      if (i + 1 >= args.size() || args[i + 1].empty())
+        return UsageError(err, "--settings needs a file");
       settings = args[++i];
     } else if (a.rfind("--settings=", 0) == 0) {
+      if (a.size() == 11) return UsageError(err, "--settings needs a file");
       settings = a.substr(11);
     } else {
       return UsageError(err, "unknown option " + a);
@@ -464,20 +440,34 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   }
   if (files.empty()) return UsageError(err, "no character file given");
   if (diff && files.size() != 2) return UsageError(err, "--diff compares exactly two files");
-  if (settings) {
-    // A settings file named on purpose must be there; the default one may be
-    // missing, as for the window, which then knows no class.
-    struct stat st {};
-    if (settings->empty() || ::stat(settings->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      return UsageError(err, "no settings file " + *settings);
+  // The class table decides every figure: without it a build would print as
+  // one of no class with figures of zero, as though they were right.
+  const std::string settings_path = settings ? *settings : exe_settings;
+  if (const std::optional<std::string> fault = Mod_IniFile::ReadFault(settings_path)) {
+    FileMessage(err, settings_path, *fault);
+    return 2;
   }
-  Mod_IniFile::Ini_Init(settings ? *settings : exe_settings);
+  Mod_IniFile::Ini_Init(settings_path);
 
   std::set<std::string> seen;
   StderrNotifier settings_notifier(err, Mod_IniFile::IniPath(), &seen);
   std::vector<Loaded> loaded;
   bool all_ok = true;
   for (const std::string& file : files) {
+    // A file that cannot be read is said so in the system's words, once; the
+    // Load command would take a missing one for a file of another kind. An
+    // empty name is no file (the profile module would read the settings).
+    std::optional<std::string> fault = std::strerror(ENOENT);
+    if (!file.empty()) fault = Mod_IniFile::ReadFault(file);
+    if (fault) {
+      FileMessage(err, file, *fault);
+      Loaded l;
+      l.file = file;
+      l.error = std::move(*fault);
+      all_ok = false;
+      loaded.push_back(std::move(l));
+      continue;
+    }
     Sheet sheet(settings_notifier);
     sheet.StartUp();
     StderrNotifier file_notifier(err, file);

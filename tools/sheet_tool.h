@@ -26,8 +26,9 @@ int DisplayWidth(std::string_view utf8);
 std::string JsonString(std::string_view utf8);
 
 // Runs the tool; returns its exit status (0 every file loaded, 1 a file was
-// refused, 2 a usage error). `exe_settings` is the settings file used when
-// --settings is not given.
+// refused, 2 a usage error or a settings file that cannot be read).
+// `exe_settings` is the settings file used when --settings is not given. The
+// caller checks that what went to `out` was written.
 int Run(const std::vector<std::string>& args, const std::string& exe_settings, std::ostream& out,
         std::ostream& err);
 
