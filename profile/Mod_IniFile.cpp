@@ -1,8 +1,9 @@
-// The public operations on profile files: Ini_Read, Ini_ReadAll, Ini_Write
-// and Ini_WriteAll. The reading of bytes and the cache are in file_cache, the
-// safe rewrite in safe_rewrite, IniPath in settings_path.
+// The public operations on profile files: Ini_Read, Ini_ReadAll, ReadFault,
+// Ini_Write and Ini_WriteAll. The reading of bytes and the cache are in
+// file_cache, the safe rewrite in safe_rewrite, IniPath in settings_path.
 #include "profile/Mod_IniFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -187,12 +188,17 @@ std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::strin
 }
 
 std::optional<std::string> ReadFault(std::string_view file) {
-  const Loaded loaded = Load(ResolvePath(file));
+  const std::string path = ResolvePath(file);
+  const Loaded loaded = Load(path);
   switch (loaded.status) {
     case Loaded::Status::Ok:
       return std::nullopt;
-    case Loaded::Status::Missing:
-      return SystemMessage(ENOENT);
+    case Loaded::Status::Missing: {
+      // Load does not keep why: no such file, or a part of the path that is
+      // no folder.
+      struct stat st {};
+      return SystemMessage(::stat(path.c_str(), &st) != 0 ? errno : ENOENT);
+    }
     case Loaded::Status::Failed:
       break;
   }

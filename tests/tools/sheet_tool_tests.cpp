@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -120,8 +125,12 @@ class SheetToolTest : public ::testing::Test {
     return p;
   }
 
-  Output Run(const std::vector<std::string>& args) {
-    const std::string out_path = (dir_ / "stdout").string();
+  // Runs exe (the built tool unless told) with standard output to out_path
+  // (a file that is read back unless told).
+  Output Run(const std::vector<std::string>& args, std::string out_path = "",
+             const std::string& exe = ORRINWICK_SHEET_EXE) {
+    const bool read_out = out_path.empty();
+    if (read_out) out_path = (dir_ / "stdout").string();
     const std::string err_path = (dir_ / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -130,23 +139,23 @@ class SheetToolTest : public ::testing::Test {
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::vector<std::string> all{ORRINWICK_SHEET_EXE};
+    std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     Output o;
-    const int rc = posix_spawn(&pid, ORRINWICK_SHEET_EXE, &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << ORRINWICK_SHEET_EXE;
+      ADD_FAILURE() << "cannot start " << exe;
       return o;
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    o.out = ReadBytes(out_path);
+    if (read_out) o.out = ReadBytes(out_path);
     o.err = ReadBytes(err_path);
     return o;
   }
@@ -263,8 +272,8 @@ TEST_F(SheetToolTest, RefusedFileIsReportedAndTheOthersStillPrint) {
   const std::string newer = File("newer.st", "[Quillmarsh]\nVersion=2\n");
   const Output o = Run({"--settings", settings_, a_, bad_, newer, c_});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, bad_ + ": キャラデータファイルではありません\n" + newer +
-                       ": PGのVersionが古い為読めません\n");
+  EXPECT_EQ(o.err, "orrinwick-sheet: " + bad_ + ": キャラデータファイルではありません\n" +
+                       "orrinwick-sheet: " + newer + ": PGのVersionが古い為読めません\n");
   ASSERT_FALSE(o.out.empty());
   EXPECT_EQ(Cells(Lines(o.out)[0]), (std::vector<std::string>{a_, c_}));
 }
@@ -302,15 +311,16 @@ TEST_P(UsageTest, ExitsWithTwoAndTheUsage) {
   EXPECT_NE(o.err.find("usage: orrinwick-sheet"), std::string::npos) << o.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Usage, UsageTest,
-    ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"OnlyOptions", {"--json"}},
-                      UsageCase{"UnknownOption", {"--csv", "A"}},
-                      UsageCase{"SettingsWithoutFile", {"A", "--settings"}},
-                      UsageCase{"SettingsMissing", {"--settings", "/nonexistent/x.ini", "A"}},
-                      UsageCase{"DiffOfOne", {"--diff", "A"}},
-                      UsageCase{"DiffOfThree", {"--diff", "A", "B", "A"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Usage, UsageTest,
+                         ::testing::Values(UsageCase{"NoFile", {}},
+                                           UsageCase{"OnlyOptions", {"--json"}},
+                                           UsageCase{"UnknownOption", {"--csv", "A"}},
+                                           UsageCase{"SettingsWithoutFile", {"A", "--settings"}},
+                                           UsageCase{"SettingsEmpty", {"--settings", "", "A"}},
+                                           UsageCase{"SettingsEqualsEmpty", {"--settings=", "A"}},
+                                           UsageCase{"DiffOfOne", {"--diff", "A"}},
+                                           UsageCase{"DiffOfThree", {"--diff", "A", "B", "A"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetToolTest, DiffGivesTheChangeOfEveryNumber) {
   const Output o = Run({"--settings", settings_, "--diff", a_, b_});
@@ -362,6 +372,281 @@ TEST(JsonString, EscapesOnlyWhatJsonRequires) {
   EXPECT_EQ(JsonString("a\nb\tc\x01"), "\"a\\nb\\tc\\u0001\"");
   EXPECT_EQ(JsonString("x\xFFy"), "\"x\xEF\xBF\xBDy\"");
 }
+
+// Every failed write to standard output is a failure of the run: one
+// message, exit status 1, whatever the files were.
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> args;  // "A", "B", "BAD" stand for the fixture's files
+  int copies = 1;                 // the arguments repeated, for output beyond one buffer
+  const char* also = "";          // the refusal of BAD, reported before the output
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OutputErrorTest : public SheetToolTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputErrorTest, FullDiskIsReportedOnceWithStatusOne) {
+  const OutputCase& c = GetParam();
+  std::vector<std::string> args;
+  for (int k = 0; k < c.copies; ++k)
+    for (const std::string& a : c.args)
+      args.push_back(a == "A" ? a_ : a == "B" ? b_ : a == "BAD" ? bad_ : a);
+  args.insert(args.begin(), {"--settings", settings_});
+  const Output o = Run(args, "/dev/full");
+  EXPECT_EQ(o.status, 1);
+  const std::string also = *c.also ? "orrinwick-sheet: " + bad_ + ": " + c.also + "\n" : "";
+  EXPECT_EQ(o.err, also + "orrinwick-sheet: standard output: " + std::strerror(ENOSPC) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, OutputErrorTest,
+    ::testing::Values(OutputCase{"Table", {"A"}}, OutputCase{"Json", {"--json", "A"}},
+                      OutputCase{"Diff", {"--diff", "A", "B"}},
+                      OutputCase{"JsonDiff", {"--json", "--diff", "A", "B"}},
+                      OutputCase{"TableBeyondABuffer", {"A", "B"}, 60},
+                      OutputCase{"JsonBeyondABuffer", {"--json", "A", "B"}, 60},
+                      OutputCase{"RefusedFileToo", {"A", "BAD"}, 1, kNotCharFileMessage},
+                      OutputCase{"Help", {"--help"}}, OutputCase{"Version", {"--version"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetToolTest, VersionIsTheProjectsVersion) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--json", "--version"}, {a_, "--version"}}) {
+    const Output o = Run(args);
+    EXPECT_EQ(o.status, 0) << args[0];
+    EXPECT_EQ(o.out, std::string("orrinwick-sheet ") + ORRINWICK_VERSION + "\n") << args[0];
+    EXPECT_EQ(o.err, "") << args[0];
+  }
+}
+
+// What stands in a file's place: nothing, a folder, a link to nothing, a link
+// to itself, a plain file where a folder of the path should be, a FIFO, a
+// file this user may not read, or a readable file.
+enum class Put { Nothing, Folder, DanglingLink, LinkLoop, UnderAFile, Fifo, Unreadable, Copy };
+
+// Makes `path` hold what `put` says; a file gets the bytes of `copy_of`.
+void Place(Put put, const fs::path& path, const std::string& copy_of = "") {
+  switch (put) {
+    case Put::Nothing:
+      break;
+    case Put::Folder:
+      fs::create_directory(path);
+      break;
+    case Put::DanglingLink:
+      fs::create_symlink(path.parent_path() / "nowhere", path);
+      break;
+    case Put::LinkLoop:
+      fs::create_symlink(path, path);
+      break;
+    case Put::UnderAFile:
+      WriteBytes(path.parent_path(), "not a folder");
+      break;
+    case Put::Fifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Put::Unreadable:
+      WriteBytes(path, ReadBytes(copy_of));
+      fs::permissions(path, fs::perms::none);
+      break;
+    case Put::Copy:
+      WriteBytes(path, ReadBytes(copy_of));
+      break;
+  }
+}
+
+// The system's words for a fault; nullptr for the profile module's own.
+const char* Reason(Put put) {
+  switch (put) {
+    case Put::Nothing:
+    case Put::DanglingLink:
+      return std::strerror(ENOENT);
+    case Put::Folder:
+      return std::strerror(EISDIR);
+    case Put::LinkLoop:
+      return std::strerror(ELOOP);
+    case Put::UnderAFile:
+      return std::strerror(ENOTDIR);
+    case Put::Unreadable:
+      return std::strerror(EACCES);
+    case Put::Fifo:
+    case Put::Copy:
+      break;
+  }
+  return nullptr;
+}
+
+struct SettingsCase {
+  const char* name;
+  Put put;
+  bool named = false;  // given with --settings instead of beside the program
+  bool json = false;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The tool copied into a folder of its own, with or without its settings file.
+class SettingsFileTest : public SheetToolTest, public ::testing::WithParamInterface<SettingsCase> {
+ protected:
+  void SetUp() override {
+    SheetToolTest::SetUp();
+    if (::access(ORRINWICK_SHEET_EXE, R_OK | X_OK) != 0)
+      GTEST_SKIP() << "this user cannot run " << ORRINWICK_SHEET_EXE;
+    folder_ = fs::canonical(dir_) / "lib";
+    fs::create_directory(folder_);
+    tool_ = (folder_ / "orrinwick-sheet").string();
+    fs::copy_file(ORRINWICK_SHEET_EXE, tool_);
+    fs::permissions(tool_, fs::perms::owner_all);
+  }
+  fs::path folder_;
+  std::string tool_;
+};
+
+TEST_P(SettingsFileTest, NoFiguresWithoutTheClassTable) {
+  const SettingsCase& c = GetParam();
+  if (c.put == Put::Unreadable && geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const fs::path ini = c.named ? folder_ / "named" / "classes.ini" : folder_ / "orrinwick.ini";
+  if (c.put != Put::UnderAFile) fs::create_directories(ini.parent_path());
+  Place(c.put, ini, settings_);
+  std::vector<std::string> args{a_};
+  if (c.json) args.insert(args.begin(), "--json");
+  if (c.named) args.insert(args.begin(), {"--settings", ini.string()});
+  const Output o = Run(args, "", tool_);
+
+  if (c.put == Put::Copy) {
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Row(o.out, "Class"), (std::vector<std::string>{"Class", "Thornwarden"}));
+    return;
+  }
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  const std::string lead = "orrinwick-sheet: " + ini.string() + ": ";
+  if (const char* reason = Reason(c.put)) {
+    EXPECT_EQ(o.err, lead + reason + "\n");
+  } else {
+    EXPECT_EQ(o.err.rfind(lead, 0), 0u) << o.err;
+    EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, SettingsFileTest,
+    ::testing::Values(SettingsCase{"Beside", Put::Copy}, SettingsCase{"Named", Put::Copy, true},
+                      SettingsCase{"Missing", Put::Nothing},
+                      SettingsCase{"MissingJson", Put::Nothing, false, true},
+                      SettingsCase{"Folder", Put::Folder},
+                      SettingsCase{"DanglingLink", Put::DanglingLink},
+                      SettingsCase{"LinkLoop", Put::LinkLoop}, SettingsCase{"Fifo", Put::Fifo},
+                      SettingsCase{"NoPermission", Put::Unreadable},
+                      SettingsCase{"NamedMissing", Put::Nothing, true},
+                      SettingsCase{"NamedFolder", Put::Folder, true},
+                      SettingsCase{"NamedUnderAFile", Put::UnderAFile, true},
+                      SettingsCase{"NamedNoPermission", Put::Unreadable, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CharFileCase {
+  const char* name;
+  Put put;
+  const char* content = "";  // for Copy: the file's bytes
+  const char* reason = "";   // for Copy: the refusal
+};
+
+void PrintTo(const CharFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CharFileFaultTest : public SheetToolTest,
+                          public ::testing::WithParamInterface<CharFileCase> {};
+
+TEST_P(CharFileFaultTest, TheRealFaultOnceAndTheOtherFilesStillPrint) {
+  const CharFileCase& c = GetParam();
+  if (c.put == Put::Unreadable && geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  if (::access(ORRINWICK_SHEET_EXE, X_OK) != 0)
+    GTEST_SKIP() << "this user cannot run " << ORRINWICK_SHEET_EXE;
+  const fs::path path = c.put == Put::UnderAFile ? dir_ / "plain.st" / "x.st" : dir_ / "x.st";
+  const std::string source = File("source.st", c.content);
+  Place(c.put, path, source);
+  const std::string reason = c.put == Put::Copy ? c.reason : Reason(c.put) ? Reason(c.put) : "";
+
+  const Output plain = Run({"--settings", settings_, a_, path.string()});
+  EXPECT_EQ(plain.status, 1);
+  const std::string lead = "orrinwick-sheet: " + path.string() + ": ";
+  if (!reason.empty()) {
+    EXPECT_EQ(plain.err, lead + reason + "\n");
+  } else {
+    EXPECT_EQ(plain.err.rfind(lead, 0), 0u) << plain.err;
+    EXPECT_EQ(Lines(plain.err).size(), 1u) << plain.err;
+  }
+  ASSERT_FALSE(plain.out.empty());
+  EXPECT_EQ(Cells(Lines(plain.out)[0]), (std::vector<std::string>{a_}));
+
+  // The JSON object of the file carries the same reason as its error.
+  const Output json = Run({"--settings", settings_, "--json", path.string()});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, plain.err);
+  const std::string error = plain.err.substr(std::min(lead.size(), plain.err.size()));
+  EXPECT_EQ(json.out, "[\n  {\"file\": " + JsonString(path.string()) +
+                          ", \"ok\": false, \"error\": " +
+                          JsonString(error.substr(0, error.size() - 1)) + "}\n]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CharFile, CharFileFaultTest,
+    ::testing::Values(CharFileCase{"Missing", Put::Nothing}, CharFileCase{"Folder", Put::Folder},
+                      CharFileCase{"DanglingLink", Put::DanglingLink},
+                      CharFileCase{"LinkLoop", Put::LinkLoop},
+                      CharFileCase{"UnderAFile", Put::UnderAFile}, CharFileCase{"Fifo", Put::Fifo},
+                      CharFileCase{"NoPermission", Put::Unreadable, "[Quillmarsh]\nVersion=1\n"},
+                      CharFileCase{"OtherKind", Put::Copy, "[Other]\nkey=1\n", kNotCharFileMessage},
+                      CharFileCase{"Empty", Put::Copy, "", kNotCharFileMessage},
+                      CharFileCase{"Newer", Put::Copy, "[Quillmarsh]\nVersion=2\n",
+                                   kNewerVersionMessage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetToolTest, AnEmptyNameIsNoFile) {
+  const Output o = Run({"--settings", settings_, a_, ""});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, std::string("orrinwick-sheet: : ") + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(Cells(Lines(o.out).at(0)), (std::vector<std::string>{a_}));
+}
+
+// Invalid UTF-8 by the profile module's strict rule: each byte of a sequence
+// that is not a character counts one column and becomes one U+FFFD.
+struct Utf8Case {
+  const char* name;
+  std::string text;
+  int width;
+  std::string json;  // without the quotes
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Test, WidthAndJsonShareOneDecoder) {
+  EXPECT_EQ(DisplayWidth(GetParam().text), GetParam().width);
+  EXPECT_EQ(JsonString(GetParam().text), "\"" + GetParam().json + "\"");
+}
+
+#define FFFD "\xEF\xBF\xBD"
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, Utf8Test,
+    ::testing::Values(Utf8Case{"Overlong", "\xC0\xAF", 2, FFFD FFFD},
+                      Utf8Case{"OverlongThree", "\xE0\x80\xAF", 3, FFFD FFFD FFFD},
+                      Utf8Case{"Surrogate", "\xED\xA0\x80", 3, FFFD FFFD FFFD},
+                      Utf8Case{"AboveTheLast", "\xF4\x90\x80\x80", 4, FFFD FFFD FFFD FFFD},
+                      Utf8Case{"Cut", "a\xE9\x9C", 3, "a" FFFD FFFD},
+                      Utf8Case{"LoneContinuation", "\x80x", 2, FFFD "x"},
+                      Utf8Case{"FourBytesWide", "\xF0\x9F\x98\x80", 2, "\xF0\x9F\x98\x80"},
+                      Utf8Case{"LastCodePoint", "\xF4\x8F\xBF\xBF", 1, "\xF4\x8F\xBF\xBF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef FFFD
 
 }  // namespace
 }  // namespace orrinwick
