@@ -146,6 +146,14 @@ const std::string& Sheet::Caption(ControlId id) const {
 
 int16_t Sheet::Value(ControlId id) const { return const_cast<Sheet*>(this)->ValueRef(id); }
 
+const std::string& CaptionIn(const SheetState& state, ControlId id) {
+  return CaptionOf(const_cast<SheetState&>(state), id);
+}
+
+int16_t ValueIn(const SheetState& state, ControlId id) {
+  return ValueOf(const_cast<SheetState&>(state), id);
+}
+
 void Sheet::SetCaption(ControlId id, std::string text) {
   std::string& ref = CaptionRef(id);
   if (ref == text) return;

@@ -118,6 +118,11 @@ struct SheetState {
   bool operator==(const SheetState&) const = default;
 };
 
+// A control's caption or value in a state, as Sheet::Caption and
+// Sheet::Value give it for the sheet's own.
+const std::string& CaptionIn(const SheetState& state, ControlId id);
+int16_t ValueIn(const SheetState& state, ControlId id);
+
 class SheetView {
  public:
   virtual ~SheetView() = default;

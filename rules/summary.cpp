@@ -14,27 +14,6 @@ std::string WithEquipment(const std::string& plain, const std::string& real) {
 }
 }  // namespace
 
-std::string FigureLabel(ControlId id) {
-  const auto i = static_cast<size_t>(id.index);
-  switch (id.ctl) {
-    case Ctl::Lbl_Class: return "Class";
-    case Ctl::Lbl_LV: return "Level";
-    case Ctl::Lbl_Bonus: return "Bonus";
-    case Ctl::Lbl_Status: return kAttribute[i];
-    case Ctl::Lbl_STAMINA: return "STAMINA";
-    case Ctl::Lbl_LIFE: return "LIFE";
-    case Ctl::Lbl_RealLife: return "LIFE 追加込み";
-    case Ctl::Lbl_MANA: return "MANA";
-    case Ctl::Lbl_RealMana: return "MANA 追加込み";
-    case Ctl::Lbl_Enchant: return i == 0 ? "追加 Life" : i == 1 ? "追加 Mana" : "追加 Mana %";
-    case Ctl::Lbl_ManaHeal: return "ManaHeal %";
-    case Ctl::Lbl_Heal: return "ManaHeal /s";
-    case Ctl::Chk_Bonus: return std::string(kDifficulty[i]) + " Bonus+5";
-    case Ctl::Chk_Life: return std::string(kDifficulty[i]) + " Life+20";
-    default: return {};
-  }
-}
-
 std::string BuildSummary(const SheetState& s) {
   std::string out;
   auto line = [&out](const std::string& text) { out += text + "\n"; };

@@ -1,0 +1,78 @@
+// The figures of a build: one row for every caption and box the window shows
+// a value in. Every list of figures (the window's row labels and box
+// captions, the accessible names, the step previews, the summary, the
+// companion tool's table, JSON and comparison) is read from this table; add a
+// figure here and nowhere else.
+//
+// Rows are in the order the tool prints them: class, level, unspent points,
+// the attribute totals, stamina, life, mana, the bonuses, regeneration, the
+// event boxes.
+//
+// Names. A figure is named by the window's own words: the label that names
+// its row in the window ("STR     :"), without colon and padding ("STR"),
+// then the row's further words when the row shows more than one figure
+// ("LIFE 追加込み", "ManaHeal /s", "普通 Bonus+5"). A figure and the spin bar
+// that steps it share one name. No two figures share a name.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "rules/sheet.h"
+
+namespace orrinwick {
+
+enum class FigureKind : uint8_t {
+  Name,     // the class name: a text, never a number
+  Level,    // the level the unspent points were last counted for
+  Unspent,  // the unspent attribute points, kept by the edit handlers
+  Derived,  // written by Calc_Status from the others
+  Bonus,    // an equipment or regeneration bonus the player enters
+  Box,      // an event reward: check value 1 taken, 0 not
+};
+
+struct Figure {
+  ControlId id;  // the caption (Lbl_...) or the box (Chk_...) showing it
+  FigureKind kind;
+  std::optional<ControlId> bar;  // the bar that steps it, if any
+  // The figure whose row label names this one: itself, or the figure it
+  // stands beside (Lbl_RealLife beside Lbl_LIFE, Chk_Life(0) beside
+  // Chk_Bonus(0)).
+  ControlId row;
+  // The caption of the window's label naming the row, exactly as shown
+  // ("STR     :"); set only where row == id.
+  const char* label;
+  // The words after the row's word in the figure's name: "追加込み", "/s";
+  // for a box, its own caption ("Bonus+5").
+  const char* words;
+  // The unit the window shows after the value ("%"), or "".
+  const char* unit;
+  // The tool's JSON member; the elements of a control array share one key
+  // and are written as an array.
+  const char* json_key;
+};
+
+// Every figure, in the order above.
+std::span<const Figure> Figures();
+
+// The figure a caption or box shows, or a bar steps; nullptr for any other
+// control.
+const Figure* FindFigure(ControlId id);
+
+// The word of the figure's row: "LIFE" for both Lbl_LIFE and Lbl_RealLife,
+// "追加 Mana" for the flat and the percentage bonus alike.
+std::string RowWord(const Figure& figure);
+
+// The figure's own name: "VIT", "LIFE 追加込み", "追加 Mana %", "ManaHeal",
+// "ManaHeal /s", "普通 Bonus+5".
+std::string FigureName(const Figure& figure);
+
+// The figure's shown text in a state: the caption, or a box's value ("0",
+// "1").
+std::string FigureText(const SheetState& state, const Figure& figure);
+
+// The name of the figure a caption or box shows; empty for a scroll bar.
+std::string FigureLabel(ControlId id);
+
+}  // namespace orrinwick

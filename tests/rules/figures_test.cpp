@@ -1,0 +1,115 @@
+// The figure table: its names, and the shape every list read from it relies
+// on (each shown control once, one owner per row, arrays kept together).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "rules/figures.h"
+
+namespace orrinwick {
+namespace {
+
+struct NameCase {
+  const char* name;
+  ControlId id;
+  const char* row_word;
+  const char* figure_name;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class FigureNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FigureNameTest, IsTheWindowsOwnWords) {
+  const Figure* f = FindFigure(GetParam().id);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(RowWord(*f), GetParam().row_word);
+  EXPECT_EQ(FigureName(*f), GetParam().figure_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, FigureNameTest,
+    ::testing::Values(
+        NameCase{"Class", {Ctl::Lbl_Class}, "Class", "Class"},
+        NameCase{"StatusPaddingDropped", {Ctl::Lbl_Status, 2}, "VIT", "VIT"},
+        NameCase{"StaminaOneBlank", {Ctl::Lbl_STAMINA}, "STAMINA", "STAMINA"},
+        NameCase{"LifeWithEquipmentBesideLife", {Ctl::Lbl_RealLife}, "LIFE", "LIFE 追加込み"},
+        NameCase{"ManaWithEquipmentBesideMana", {Ctl::Lbl_RealMana}, "MANA", "MANA 追加込み"},
+        NameCase{"FlatManaBonus", {Ctl::Lbl_Enchant, 1}, "追加 Mana", "追加 Mana"},
+        NameCase{"PercentManaBonusCarriesItsUnit", {Ctl::Lbl_Enchant, 2}, "追加 Mana",
+                 "追加 Mana %"},
+        NameCase{"RegenerationAsTheWindowLabelsIt", {Ctl::Lbl_ManaHeal}, "ManaHeal", "ManaHeal"},
+        NameCase{"ManaPerSecond", {Ctl::Lbl_Heal}, "ManaHeal", "ManaHeal /s"},
+        NameCase{"PointsBox", {Ctl::Chk_Bonus, 0}, "普通", "普通 Bonus+5"},
+        NameCase{"LifeBoxOnTheDifficultysRow", {Ctl::Chk_Life, 1}, "悪夢", "悪夢 Life+20"},
+        NameCase{"SpinBarNamedAsItsFigure", {Ctl::HScr_Status, 3}, "ENE", "ENE"},
+        NameCase{"LevelBar", {Ctl::HScr_LV}, "Level", "Level"},
+        NameCase{"PercentBonusBar", {Ctl::HScr_Enchant, 2}, "追加 Mana", "追加 Mana %"}));
+
+TEST(FigureTable, EveryCaptionAndBoxIsOneFigureAndEveryBarStepsOne) {
+  std::map<std::string, int> shown, stepped;
+  for (const Figure& f : Figures()) {
+    ++shown[std::string(ControlName(f.id.ctl)) + std::to_string(f.id.index)];
+    EXPECT_TRUE(IsCaption(f.id.ctl) || IsCheck(f.id.ctl)) << f.json_key;
+    if (f.bar) {
+      EXPECT_TRUE(IsBar(f.bar->ctl)) << f.json_key;
+      ++stepped[std::string(ControlName(f.bar->ctl)) + std::to_string(f.bar->index)];
+    }
+  }
+  for (const ControlId& id : AllControls()) {
+    const std::string key = std::string(ControlName(id.ctl)) + std::to_string(id.index);
+    EXPECT_EQ((IsBar(id.ctl) ? stepped : shown)[key], 1) << key;
+  }
+}
+
+TEST(FigureTable, NoTwoFiguresShareAName) {
+  std::set<std::string> names;
+  for (const Figure& f : Figures()) EXPECT_TRUE(names.insert(FigureName(f)).second) << FigureName(f);
+}
+
+// A row's label belongs to one figure; the others on the row point to it.
+TEST(FigureTable, EveryRowHasOneLabelledOwner) {
+  for (const Figure& f : Figures()) {
+    const Figure* owner = FindFigure(f.row);
+    ASSERT_NE(owner, nullptr) << f.json_key;
+    EXPECT_EQ(owner->id, f.row) << f.json_key;
+    EXPECT_NE(std::string(owner->label), "") << f.json_key;
+    EXPECT_EQ(std::string(f.label).empty(), !(f.row == f.id)) << f.json_key;
+  }
+}
+
+// The JSON writes a control array as one array member: its elements must
+// follow each other in index order under one key, and no other row may use
+// the key.
+TEST(FigureTable, ArraysAreWholeAndInOrder) {
+  std::set<std::string> closed;
+  const auto figures = Figures();
+  for (size_t i = 0; i < figures.size(); ++i) {
+    const Figure& f = figures[i];
+    const bool continues = i > 0 && figures[i - 1].id.ctl == f.id.ctl;
+    EXPECT_EQ(f.id.index, continues ? figures[i - 1].id.index + 1 : 0) << f.json_key;
+    if (continues) {
+      EXPECT_STREQ(f.json_key, figures[i - 1].json_key);
+    } else {
+      EXPECT_TRUE(closed.insert(f.json_key).second) << f.json_key;
+    }
+  }
+}
+
+TEST(FigureTable, TextIsTheCaptionOrTheBoxValue) {
+  SheetState s;
+  s.Lbl_RealLife = "(123)";
+  s.Chk_Life[2] = 1;
+  EXPECT_EQ(FigureText(s, *FindFigure({Ctl::Lbl_RealLife})), "(123)");
+  EXPECT_EQ(FigureText(s, *FindFigure({Ctl::Chk_Life, 2})), "1");
+  EXPECT_EQ(FigureText(s, *FindFigure({Ctl::Chk_Life, 1})), "0");
+  // A bar steps a figure but shows none of its own.
+  EXPECT_EQ(FigureLabel({Ctl::HScr_Status, 2}), "");
+  EXPECT_EQ(FigureLabel({Ctl::Lbl_Status, 2}), "VIT");
+}
+
+}  // namespace
+}  // namespace orrinwick
