@@ -1,20 +1,27 @@
 #include "rules/preview.h"
 
+#include "rules/figures.h"
 #include "rules/numbers.h"
-#include "rules/summary.h"
 
 namespace orrinwick {
 
 namespace {
 
-// The figures a step can move, in the order a preview lists them: the input
-// that moved first, then what follows from it.
-constexpr ControlId kFigures[] = {
-    {Ctl::Lbl_Enchant, 0}, {Ctl::Lbl_Enchant, 1}, {Ctl::Lbl_Enchant, 2}, {Ctl::Lbl_ManaHeal},
-    {Ctl::Lbl_Bonus},      {Ctl::Lbl_Status, 0},  {Ctl::Lbl_Status, 1},  {Ctl::Lbl_Status, 2},
-    {Ctl::Lbl_Status, 3},  {Ctl::Lbl_STAMINA},    {Ctl::Lbl_LIFE},       {Ctl::Lbl_RealLife},
-    {Ctl::Lbl_MANA},       {Ctl::Lbl_RealMana},   {Ctl::Lbl_Heal},
-};
+// The figures a step can move, in the order a preview lists them: the bonus
+// that moved first, then what follows from it (the unspent points and the
+// derived figures, in the table's order). The class shows as its new name,
+// the level and the boxes as the control itself.
+const std::vector<const Figure*>& Moved() {
+  static const std::vector<const Figure*> moved = [] {
+    std::vector<const Figure*> v;
+    for (const Figure& f : Figures())
+      if (f.kind == FigureKind::Bonus) v.push_back(&f);
+    for (const Figure& f : Figures())
+      if (f.kind == FigureKind::Unspent || f.kind == FigureKind::Derived) v.push_back(&f);
+    return v;
+  }();
+  return moved;
+}
 
 std::string Describe(const Preview& p) {
   if (p.refused) return "変化なし";
@@ -40,11 +47,11 @@ Preview PreviewChange(const Sheet& sheet, ControlId id, int16_t value) {
   }
   const SheetState& after = copy->State();
   if (after.ClassIndex != before.ClassIndex) p.class_after = after.Lbl_Class;
-  for (const ControlId& id : kFigures) {
-    const std::string& b = sheet.Caption(id);
-    const std::string& a = copy->Caption(id);
+  for (const Figure* f : Moved()) {
+    const std::string& b = sheet.Caption(f->id);
+    const std::string& a = copy->Caption(f->id);
     if (a == b) continue;
-    FigureChange c{id, FigureLabel(id), b, a, std::nullopt};
+    FigureChange c{f->id, FigureName(*f), b, a, std::nullopt};
     auto nb = NumberIn(b), na = NumberIn(a);
     if (nb && na) c.delta = *na - *nb;
     if (c.delta && SignedNumText(*c.delta) == "0") continue;  // "+5" -> "5" moves nothing

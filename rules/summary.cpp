@@ -5,35 +5,50 @@
 namespace orrinwick {
 
 namespace {
-const char* const kDifficulty[3] = {"普通", "悪夢", "地獄"};
-const char* const kAttribute[4] = {"STR", "DEX", "VIT", "ENE"};
+
+// The figure's row word: "LIFE", "追加 Mana", "普通".
+std::string Word(ControlId id) { return RowWord(*FindFigure(id)); }
+
+// The figure's text, with its unit where the window shows one: "+5 %".
+std::string Value(const SheetState& s, ControlId id) {
+  const Figure& f = *FindFigure(id);
+  std::string text = FigureText(s, f);
+  if (*f.unit != '\0') text += std::string(" ") + f.unit;
+  return text;
+}
 
 // " (123)" after a figure when equipment changes it.
 std::string WithEquipment(const std::string& plain, const std::string& real) {
   return real.empty() ? plain : plain + " " + real;
 }
+
 }  // namespace
 
 std::string BuildSummary(const SheetState& s) {
   std::string out;
   auto line = [&out](const std::string& text) { out += text + "\n"; };
-  line("Class : " + s.Lbl_Class);
-  line("Level : " + s.Lbl_LV + "   Bonus : " + s.Lbl_Bonus);
-  for (size_t i = 0; i < 4; ++i) {
-    std::string added = s.AddStat[i] > 0 ? "+" + IntText(s.AddStat[i]) : IntText(s.AddStat[i]);
-    line(std::string(kAttribute[i]) + " : " + s.Lbl_Status[i] + " (" + added + ")");
+  auto named = [&s](ControlId id) { return Word(id) + " : " + Value(s, id); };
+  line(named({Ctl::Lbl_Class}));
+  line(named({Ctl::Lbl_LV}) + "   " + named({Ctl::Lbl_Bonus}));
+  for (int i = 0; i < 4; ++i) {
+    const int16_t points = s.AddStat[static_cast<size_t>(i)];
+    const std::string added = points > 0 ? "+" + IntText(points) : IntText(points);
+    line(named({Ctl::Lbl_Status, i}) + " (" + added + ")");
   }
-  line("STAMINA : " + s.Lbl_STAMINA);
-  line("LIFE : " + WithEquipment(s.Lbl_LIFE, s.Lbl_RealLife));
-  line("MANA : " + WithEquipment(s.Lbl_MANA, s.Lbl_RealMana));
-  line("ManaHeal : " + s.Lbl_ManaHeal + " % (" + s.Lbl_Heal + ")");
-  line("追加 Life : " + s.Lbl_Enchant[0] + "   追加 Mana : " + s.Lbl_Enchant[1] +
-       "   追加 Mana : " + s.Lbl_Enchant[2] + " %");
-  for (size_t q = 0; q < 3; ++q) {
+  line(named({Ctl::Lbl_STAMINA}));
+  line(Word({Ctl::Lbl_LIFE}) + " : " + WithEquipment(s.Lbl_LIFE, s.Lbl_RealLife));
+  line(Word({Ctl::Lbl_MANA}) + " : " + WithEquipment(s.Lbl_MANA, s.Lbl_RealMana));
+  line(named({Ctl::Lbl_ManaHeal}) + " (" + s.Lbl_Heal + ")");
+  line(named({Ctl::Lbl_Enchant, 0}) + "   " + named({Ctl::Lbl_Enchant, 1}) + "   " +
+       named({Ctl::Lbl_Enchant, 2}));
+  // One line per difficulty: the rewards taken on it, by the boxes' captions.
+  for (int q = 0; q < 3; ++q) {
     std::string taken;
-    if (s.Chk_Bonus[q] == 1) taken += " Bonus+5";
-    if (s.Chk_Life[q] == 1) taken += " Life+20";
-    line(std::string(kDifficulty[q]) + " :" + (taken.empty() ? " -" : taken));
+    for (Ctl box : {Ctl::Chk_Bonus, Ctl::Chk_Life}) {
+      const Figure& f = *FindFigure({box, q});
+      if (ValueIn(s, f.id) == 1) taken += std::string(" ") + f.words;
+    }
+    line(Word({Ctl::Chk_Bonus, q}) + " :" + (taken.empty() ? " -" : taken));
   }
   return out;
 }
