@@ -5,14 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/encoding.h"
 #include "rules/numbers.h"
+#include "rules/figures.h"
 #include "rules/sheet.h"
-#include "rules/summary.h"
 
 namespace orrinwick::sheet_tool {
 namespace {
@@ -97,47 +98,6 @@ struct Loaded {
   SheetState state;
 };
 
-// One printed figure: the control it shows (which gives its label) and its
-// text in a state.
-struct Row {
-  ControlId id;
-  std::string (*text)(const SheetState&);
-  std::string label() const { return FigureLabel(id); }
-};
-
-std::string Check(int16_t v) {
-  return IntText(v);
-}
-
-const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
-      {{Ctl::Lbl_Class}, [](const SheetState& s) { return s.Lbl_Class; }},
-      {{Ctl::Lbl_LV}, [](const SheetState& s) { return s.Lbl_LV; }},
-      {{Ctl::Lbl_Bonus}, [](const SheetState& s) { return s.Lbl_Bonus; }},
-      {{Ctl::Lbl_Status, 0}, [](const SheetState& s) { return s.Lbl_Status[0]; }},
-      {{Ctl::Lbl_Status, 1}, [](const SheetState& s) { return s.Lbl_Status[1]; }},
-      {{Ctl::Lbl_Status, 2}, [](const SheetState& s) { return s.Lbl_Status[2]; }},
-      {{Ctl::Lbl_Status, 3}, [](const SheetState& s) { return s.Lbl_Status[3]; }},
-      {{Ctl::Lbl_STAMINA}, [](const SheetState& s) { return s.Lbl_STAMINA; }},
-      {{Ctl::Lbl_LIFE}, [](const SheetState& s) { return s.Lbl_LIFE; }},
-      {{Ctl::Lbl_RealLife}, [](const SheetState& s) { return s.Lbl_RealLife; }},
-      {{Ctl::Lbl_MANA}, [](const SheetState& s) { return s.Lbl_MANA; }},
-      {{Ctl::Lbl_RealMana}, [](const SheetState& s) { return s.Lbl_RealMana; }},
-      {{Ctl::Lbl_Enchant, 0}, [](const SheetState& s) { return s.Lbl_Enchant[0]; }},
-      {{Ctl::Lbl_Enchant, 1}, [](const SheetState& s) { return s.Lbl_Enchant[1]; }},
-      {{Ctl::Lbl_Enchant, 2}, [](const SheetState& s) { return s.Lbl_Enchant[2]; }},
-      {{Ctl::Lbl_ManaHeal}, [](const SheetState& s) { return s.Lbl_ManaHeal; }},
-      {{Ctl::Lbl_Heal}, [](const SheetState& s) { return s.Lbl_Heal; }},
-      {{Ctl::Chk_Bonus, 0}, [](const SheetState& s) { return Check(s.Chk_Bonus[0]); }},
-      {{Ctl::Chk_Bonus, 1}, [](const SheetState& s) { return Check(s.Chk_Bonus[1]); }},
-      {{Ctl::Chk_Bonus, 2}, [](const SheetState& s) { return Check(s.Chk_Bonus[2]); }},
-      {{Ctl::Chk_Life, 0}, [](const SheetState& s) { return Check(s.Chk_Life[0]); }},
-      {{Ctl::Chk_Life, 1}, [](const SheetState& s) { return Check(s.Chk_Life[1]); }},
-      {{Ctl::Chk_Life, 2}, [](const SheetState& s) { return Check(s.Chk_Life[2]); }},
-  };
-  return rows;
-}
-
 std::string Pad(const std::string& text, int width, bool right) {
   const int fill = width - DisplayWidth(text);
   if (fill <= 0) return text;
@@ -186,13 +146,12 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
   for (const Loaded* f : shown) head.push_back(f->file);
   if (diff) head.push_back("change");
   lines.push_back(std::move(head));
-  for (size_t r = 0; r < Rows().size(); ++r) {
-    const Row& row = Rows()[r];
-    std::vector<std::string> line{row.label()};
-    for (const Loaded* f : shown) line.push_back(row.text(f->state));
+  for (const Figure& figure : Figures()) {
+    std::vector<std::string> line{FigureName(figure)};
+    for (const Loaded* f : shown) line.push_back(FigureText(f->state, figure));
     if (diff) {
       std::optional<double> d;
-      if (r != 0) d = Change(line[1], line[2]);
+      if (figure.kind != FigureKind::Name) d = Change(line[1], line[2]);
       line.push_back(d ? SignedNumText(*d) : "");
     }
     lines.push_back(std::move(line));
@@ -223,11 +182,31 @@ std::string JsonArray(const T& items, F element) {
   return s + "]";
 }
 
-std::string JsonText(const std::string& s) {
-  return JsonString(s);
-}
 std::string JsonInt(int16_t v) {
   return IntText(v);
+}
+
+// The members of the figures, in the table's order: the captions, or the
+// boxes. A control array is one array member. `value` gives a figure's JSON
+// value, or nothing: a single figure is then left out, an array element is
+// null.
+template <typename Value>
+void AddFigures(JsonObject& o, bool boxes, Value value) {
+  const std::span<const Figure> figures = Figures();
+  for (size_t i = 0; i < figures.size();) {
+    const Figure& f = figures[i];
+    const auto n = static_cast<size_t>(ArraySize(f.id.ctl));
+    if (IsCheck(f.id.ctl) == boxes) {
+      if (n == 1) {
+        if (std::optional<std::string> v = value(f)) o.Add(f.json_key, *v);
+      } else {
+        o.Add(f.json_key, JsonArray(figures.subspan(i, n), [&value](const Figure& e) {
+                return value(e).value_or("null");
+              }));
+      }
+    }
+    i += n;
+  }
 }
 
 std::string FiguresJson(const Loaded& f, const std::string* diff) {
@@ -240,23 +219,15 @@ std::string FiguresJson(const Loaded& f, const std::string* diff) {
   }
   const SheetState& s = f.state;
   o.Add("ok", "true");
-  o.Add("Lbl_Class", JsonString(s.Lbl_Class));
-  o.Add("Lbl_LV", JsonString(s.Lbl_LV));
-  o.Add("Lbl_Bonus", JsonString(s.Lbl_Bonus));
-  o.Add("Lbl_Status", JsonArray(s.Lbl_Status, JsonText));
-  o.Add("Lbl_STAMINA", JsonString(s.Lbl_STAMINA));
-  o.Add("Lbl_LIFE", JsonString(s.Lbl_LIFE));
-  o.Add("Lbl_RealLife", JsonString(s.Lbl_RealLife));
-  o.Add("Lbl_MANA", JsonString(s.Lbl_MANA));
-  o.Add("Lbl_RealMana", JsonString(s.Lbl_RealMana));
-  o.Add("Lbl_Enchant", JsonArray(s.Lbl_Enchant, JsonText));
-  o.Add("Lbl_ManaHeal", JsonString(s.Lbl_ManaHeal));
-  o.Add("Lbl_Heal", JsonString(s.Lbl_Heal));
+  auto shown = [&s](const Figure& figure) -> std::optional<std::string> {
+    const std::string text = FigureText(s, figure);
+    return IsCheck(figure.id.ctl) ? text : JsonString(text);
+  };
+  AddFigures(o, false, shown);
   o.Add("ClassIndex", JsonInt(s.ClassIndex));
   o.Add("HScr_LV", JsonInt(s.HScr_LV));
   o.Add("AddStat", JsonArray(s.AddStat, JsonInt));
-  o.Add("Chk_Bonus", JsonArray(s.Chk_Bonus, JsonInt));
-  o.Add("Chk_Life", JsonArray(s.Chk_Life, JsonInt));
+  AddFigures(o, true, shown);
   if (diff) o.Add("diff", *diff);
   return o.Str();
 }
@@ -270,17 +241,12 @@ std::string Number(double d) {
 // no number on one side is null.
 std::string DiffJson(const SheetState& a, const SheetState& b) {
   JsonObject o;
-  auto text = [&](const char* key, const std::string& x, const std::string& y) {
-    if (auto d = Change(x, y)) o.Add(key, Number(*d));
-  };
-  auto texts = [&](const char* key, const auto& xs, const auto& ys) {
-    std::string s = "[";
-    for (size_t i = 0; i < xs.size(); ++i) {
-      if (i > 0) s += ", ";
-      const std::optional<double> d = Change(xs[i], ys[i]);
-      s += d ? Number(*d) : "null";
-    }
-    o.Add(key, s + "]");
+  auto change = [&a, &b](const Figure& f) -> std::optional<std::string> {
+    if (IsCheck(f.id.ctl))
+      return IntText(static_cast<long long>(ValueIn(b, f.id)) - ValueIn(a, f.id));
+    if (f.kind == FigureKind::Name) return std::nullopt;
+    const std::optional<double> d = Change(CaptionIn(a, f.id), CaptionIn(b, f.id));
+    return d ? std::optional<std::string>(Number(*d)) : std::nullopt;
   };
   auto ints = [&](const char* key, const auto& xs, const auto& ys) {
     std::string s = "[";
@@ -290,22 +256,11 @@ std::string DiffJson(const SheetState& a, const SheetState& b) {
     }
     o.Add(key, s + "]");
   };
-  text("Lbl_LV", a.Lbl_LV, b.Lbl_LV);
-  text("Lbl_Bonus", a.Lbl_Bonus, b.Lbl_Bonus);
-  texts("Lbl_Status", a.Lbl_Status, b.Lbl_Status);
-  text("Lbl_STAMINA", a.Lbl_STAMINA, b.Lbl_STAMINA);
-  text("Lbl_LIFE", a.Lbl_LIFE, b.Lbl_LIFE);
-  text("Lbl_RealLife", a.Lbl_RealLife, b.Lbl_RealLife);
-  text("Lbl_MANA", a.Lbl_MANA, b.Lbl_MANA);
-  text("Lbl_RealMana", a.Lbl_RealMana, b.Lbl_RealMana);
-  texts("Lbl_Enchant", a.Lbl_Enchant, b.Lbl_Enchant);
-  text("Lbl_ManaHeal", a.Lbl_ManaHeal, b.Lbl_ManaHeal);
-  text("Lbl_Heal", a.Lbl_Heal, b.Lbl_Heal);
+  AddFigures(o, false, change);
   o.Add("ClassIndex", IntText(static_cast<long long>(b.ClassIndex) - a.ClassIndex));
   o.Add("HScr_LV", IntText(static_cast<long long>(b.HScr_LV) - a.HScr_LV));
   ints("AddStat", a.AddStat, b.AddStat);
-  ints("Chk_Bonus", a.Chk_Bonus, b.Chk_Bonus);
-  ints("Chk_Life", a.Chk_Life, b.Chk_Life);
+  AddFigures(o, true, change);
   return o.Str();
 }
 
