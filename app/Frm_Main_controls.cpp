@@ -5,15 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringList>
 #include <cmath>
-#include <tuple>
+#include <utility>
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
 #include "app/client_area.h"
 #include "app/fitting_label.h"
 #include "app/spin_bar.h"
+#include "rules/figures.h"
 
 namespace orrinwick {
 
@@ -43,6 +43,16 @@ void FixedLabel(QWidget* parent, const char* name, const QString& caption, QRect
   MakeLabel(parent, caption, rect, Align::Left)->setObjectName(QString::fromLatin1(name));
 }
 
+// The caption of the label naming a figure's row, as the figure table gives it.
+QString RowLabel(ControlId id) {
+  return QString::fromUtf8(FindFigure(id)->label);
+}
+
+// The unit shown after a figure ("%").
+QString Unit(ControlId id) {
+  return QString::fromUtf8(FindFigure(id)->unit);
+}
+
 
 }  // namespace
 
@@ -69,12 +79,12 @@ void Frm_Main::BuildControls() {
   level->setGeometry(TwipsRect(1560, 480, 1695, 255));
   Register({Ctl::HScr_LV}, level);
 
-  FixedLabel(client, "Lbl_ClassLab", QStringLiteral("Class :"), TwipsRect(120, 120, 855, 255));
+  FixedLabel(client, "Lbl_ClassLab", RowLabel({Ctl::Lbl_Class}), TwipsRect(120, 120, 855, 255));
   caption_label(client, {Ctl::Lbl_Class}, TwipsRect(1080, 120, 1695, 255), Align::Left);
   spin_bar(client, {Ctl::HScr_Class}, TwipsRect(2760, 120, 495, 255));
-  FixedLabel(client, "Lbl_LVLab", QStringLiteral("Level :"), TwipsRect(120, 480, 855, 255));
+  FixedLabel(client, "Lbl_LVLab", RowLabel({Ctl::Lbl_LV}), TwipsRect(120, 480, 855, 255));
   caption_label(client, {Ctl::Lbl_LV}, TwipsRect(1080, 480, 375, 255), Align::Right);
-  FixedLabel(client, "Lbl_BonusLab", QStringLiteral("Bonus :"), TwipsRect(3600, 480, 855, 255));
+  FixedLabel(client, "Lbl_BonusLab", RowLabel({Ctl::Lbl_Bonus}), TwipsRect(3600, 480, 855, 255));
   caption_label(client, {Ctl::Lbl_Bonus}, TwipsRect(4560, 480, 375, 255), Align::Right);
 
   // The frame's controls are placed relative to the frame.
@@ -82,37 +92,33 @@ void Frm_Main::BuildControls() {
   frame->setObjectName(QStringLiteral("Fra_Status"));
   frame->setGeometry(TwipsRect(120, 840, 2895, 3015));
   frame->setFocusPolicy(Qt::NoFocus);
-  const QStringList stat_names{QStringLiteral("STR     :"), QStringLiteral("DEX     :"),
-                               QStringLiteral("VIT     :"), QStringLiteral("ENE     :")};
   for (int i = 0; i < 4; ++i) {
     const int top = 360 + 360 * i;
-    MakeLabel(frame, stat_names[i], TwipsRect(240, top, 1095, 255), Align::Left)
+    MakeLabel(frame, RowLabel({Ctl::Lbl_Status, i}), TwipsRect(240, top, 1095, 255), Align::Left)
         ->setObjectName(QStringLiteral("Lbl_StatusLab(%1)").arg(i));
     caption_label(frame, {Ctl::Lbl_Status, i}, TwipsRect(1440, top, 495, 255), Align::Right);
     spin_bar(frame, {Ctl::HScr_Status, i}, TwipsRect(2160, top, 495, 255));
   }
-  FixedLabel(frame, "Lbl_STAMINALab", QStringLiteral("STAMINA :"), TwipsRect(240, 1920, 1095, 255));
+  FixedLabel(frame, "Lbl_STAMINALab", RowLabel({Ctl::Lbl_STAMINA}), TwipsRect(240, 1920, 1095, 255));
   caption_label(frame, {Ctl::Lbl_STAMINA}, TwipsRect(1440, 1920, 495, 255), Align::Right);
-  FixedLabel(frame, "Lbl_LIFELab", QStringLiteral("LIFE    :"), TwipsRect(240, 2280, 1095, 255));
+  FixedLabel(frame, "Lbl_LIFELab", RowLabel({Ctl::Lbl_LIFE}), TwipsRect(240, 2280, 1095, 255));
   caption_label(frame, {Ctl::Lbl_LIFE}, TwipsRect(1440, 2280, 495, 255), Align::Right);
   caption_label(frame, {Ctl::Lbl_RealLife}, TwipsRect(1920, 2280, 735, 255), Align::Left);
-  FixedLabel(frame, "Lbl_MANALab", QStringLiteral("MANA    :"), TwipsRect(240, 2640, 1095, 255));
+  FixedLabel(frame, "Lbl_MANALab", RowLabel({Ctl::Lbl_MANA}), TwipsRect(240, 2640, 1095, 255));
   caption_label(frame, {Ctl::Lbl_MANA}, TwipsRect(1440, 2640, 495, 255), Align::Right);
   caption_label(frame, {Ctl::Lbl_RealMana}, TwipsRect(1920, 2640, 735, 255), Align::Left);
 
   // One row per difficulty: Normal, NightMare, Hell.
-  const QStringList events{QStringLiteral("普通 :"), QStringLiteral("悪夢 :"),
-                           QStringLiteral("地獄 :")};
   for (int q = 0; q < 3; ++q) {
     const int top = 960 + 360 * q;
-    MakeLabel(client, events[q], TwipsRect(3120, top, 735, 255), Align::Left)
+    MakeLabel(client, RowLabel({Ctl::Chk_Bonus, q}), TwipsRect(3120, top, 735, 255), Align::Left)
         ->setObjectName(QStringLiteral("Lbl_Events(%1)").arg(q));
   }
   // The boxes are made in tab order.
-  for (const auto& [ctl, left, caption] :
-       {std::tuple{Ctl::Chk_Bonus, 3960, "Bonus+5"}, std::tuple{Ctl::Chk_Life, 5280, "Life+20"}}) {
+  for (const auto& [ctl, left] : {std::pair{Ctl::Chk_Bonus, 3960}, std::pair{Ctl::Chk_Life, 5280}}) {
     for (int q = 0; q < 3; ++q) {
-      auto* box = new QPushButton(QString::fromLatin1(caption), client);
+      // A box's caption is the reward it stands for.
+      auto* box = new QPushButton(QString::fromUtf8(FindFigure({ctl, q})->words), client);
       box->setCheckable(true);
       box->setAutoDefault(false);
       box->setGeometry(TwipsRect(left, 960 + 360 * q, 1215, 280));
@@ -122,23 +128,21 @@ void Frm_Main::BuildControls() {
   }
 
   // Flat life, flat mana, mana in percent.
-  const QStringList enchant_names{QStringLiteral("追加 Life :"), QStringLiteral("追加 Mana :"),
-                                  QStringLiteral("追加 Mana :")};
   for (int i = 0; i < 3; ++i) {
     const int top = 2160 + 360 * i;
-    MakeLabel(client, enchant_names[i], TwipsRect(3120, top, 1335, 255), Align::Left)
+    MakeLabel(client, RowLabel({Ctl::Lbl_Enchant, i}), TwipsRect(3120, top, 1335, 255), Align::Left)
         ->setObjectName(QStringLiteral("Lbl_EnchantLab(%1)").arg(i));
     caption_label(client, {Ctl::Lbl_Enchant, i}, TwipsRect(4440, top, 495, 255), Align::Right)
         ->setText(QStringLiteral("+50"));
     spin_bar(client, {Ctl::HScr_Enchant, i}, TwipsRect(5160, top, 495, 255));
   }
-  FixedLabel(client, "Lbl_Unit", QStringLiteral("%"), TwipsRect(4920, 2880, 135, 255));
+  FixedLabel(client, "Lbl_Unit", Unit({Ctl::Lbl_Enchant, 2}), TwipsRect(4920, 2880, 135, 255));
 
-  FixedLabel(client, "Lbl_ManaHealLab", QStringLiteral("ManaHeal  :"),
+  FixedLabel(client, "Lbl_ManaHealLab", RowLabel({Ctl::Lbl_ManaHeal}),
              TwipsRect(3120, 3240, 1335, 255));
   caption_label(client, {Ctl::Lbl_ManaHeal}, TwipsRect(4440, 3240, 495, 255), Align::Right)
       ->setText(QStringLiteral("+256"));
-  FixedLabel(client, "Lbl_ManaHealUnit", QStringLiteral("%"), TwipsRect(4920, 3240, 135, 255));
+  FixedLabel(client, "Lbl_ManaHealUnit", Unit({Ctl::Lbl_ManaHeal}), TwipsRect(4920, 3240, 135, 255));
   spin_bar(client, {Ctl::HScr_ManaHeal}, TwipsRect(5160, 3240, 495, 255));
   caption_label(client, {Ctl::Lbl_Heal}, TwipsRect(5760, 3240, 735, 255), Align::Right)
       ->setText(QStringLiteral("10.0/s"));

@@ -1,7 +1,8 @@
 // What a screen reader gets from the window: every spin bar, box and figure
 // is named after the label beside it ("VIT", "LIFE", "普通 Bonus+5",
-// "追加 Mana %"), and each figure's current text is its accessible
-// description (FittingLabel keeps it in step with the caption).
+// "追加 Mana %"), as the figure table names it, and each figure's current
+// text is its accessible description (FittingLabel keeps it in step with the
+// caption).
 //
 // A figure and the spin bar that steps it share the row's name; their roles
 // (static text, scroll bar) tell them apart. No two controls of one role
@@ -16,12 +17,8 @@ namespace orrinwick {
 
 class Frm_Main;
 
-// "VIT     :" -> "VIT", "追加 Mana :" -> "追加 Mana": the colon and the
-// padding of a row label's caption dropped.
-QString RowName(const QString& caption);
-
-// The accessible name of a sheet control, read from the window's labels.
-QString AccessibleName(const Frm_Main& window, ControlId id);
+// The accessible name of a sheet control: its figure's name (rules/figures.h).
+QString AccessibleName(ControlId id);
 
 // Names every control of the window and lets each figure describe its text.
 void NameControls(Frm_Main& window);
