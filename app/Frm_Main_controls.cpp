@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "app/Frm_Main.h"
-#include "app/window_font.h"
 #include "app/client_area.h"
 #include "app/fitting_label.h"
 #include "app/spin_bar.h"
+#include "app/window_font.h"
 #include "rules/figures.h"
 
 namespace orrinwick {
@@ -52,7 +52,6 @@ QString RowLabel(ControlId id) {
 QString Unit(ControlId id) {
   return QString::fromUtf8(FindFigure(id)->unit);
 }
-
 
 }  // namespace
 
@@ -99,7 +98,8 @@ void Frm_Main::BuildControls() {
     caption_label(frame, {Ctl::Lbl_Status, i}, TwipsRect(1440, top, 495, 255), Align::Right);
     spin_bar(frame, {Ctl::HScr_Status, i}, TwipsRect(2160, top, 495, 255));
   }
-  FixedLabel(frame, "Lbl_STAMINALab", RowLabel({Ctl::Lbl_STAMINA}), TwipsRect(240, 1920, 1095, 255));
+  FixedLabel(frame, "Lbl_STAMINALab", RowLabel({Ctl::Lbl_STAMINA}),
+             TwipsRect(240, 1920, 1095, 255));
   caption_label(frame, {Ctl::Lbl_STAMINA}, TwipsRect(1440, 1920, 495, 255), Align::Right);
   FixedLabel(frame, "Lbl_LIFELab", RowLabel({Ctl::Lbl_LIFE}), TwipsRect(240, 2280, 1095, 255));
   caption_label(frame, {Ctl::Lbl_LIFE}, TwipsRect(1440, 2280, 495, 255), Align::Right);
@@ -115,7 +115,8 @@ void Frm_Main::BuildControls() {
         ->setObjectName(QStringLiteral("Lbl_Events(%1)").arg(q));
   }
   // The boxes are made in tab order.
-  for (const auto& [ctl, left] : {std::pair{Ctl::Chk_Bonus, 3960}, std::pair{Ctl::Chk_Life, 5280}}) {
+  for (const auto& [ctl, left] :
+       {std::pair{Ctl::Chk_Bonus, 3960}, std::pair{Ctl::Chk_Life, 5280}}) {
     for (int q = 0; q < 3; ++q) {
       // A box's caption is the reward it stands for.
       auto* box = new QPushButton(QString::fromUtf8(FindFigure({ctl, q})->words), client);
@@ -142,7 +143,8 @@ void Frm_Main::BuildControls() {
              TwipsRect(3120, 3240, 1335, 255));
   caption_label(client, {Ctl::Lbl_ManaHeal}, TwipsRect(4440, 3240, 495, 255), Align::Right)
       ->setText(QStringLiteral("+256"));
-  FixedLabel(client, "Lbl_ManaHealUnit", Unit({Ctl::Lbl_ManaHeal}), TwipsRect(4920, 3240, 135, 255));
+  FixedLabel(client, "Lbl_ManaHealUnit", Unit({Ctl::Lbl_ManaHeal}),
+             TwipsRect(4920, 3240, 135, 255));
   spin_bar(client, {Ctl::HScr_ManaHeal}, TwipsRect(5160, 3240, 495, 255));
   caption_label(client, {Ctl::Lbl_Heal}, TwipsRect(5760, 3240, 735, 255), Align::Right)
       ->setText(QStringLiteral("10.0/s"));

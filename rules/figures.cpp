@@ -10,7 +10,9 @@ namespace {
 
 using K = FigureKind;
 constexpr std::optional<ControlId> kNoBar = std::nullopt;
-constexpr std::optional<ControlId> Bar(Ctl ctl, int index = 0) { return ControlId{ctl, index}; }
+constexpr std::optional<ControlId> Bar(Ctl ctl, int index = 0) {
+  return ControlId{ctl, index};
+}
 
 // The row labels keep the window's padding: the frame's labels line their
 // colons up in the window's font, and "ManaHeal  :" has always had two blanks.
@@ -50,7 +52,9 @@ constexpr Figure kFigures[] = {
 
 }  // namespace
 
-std::span<const Figure> Figures() { return kFigures; }
+std::span<const Figure> Figures() {
+  return kFigures;
+}
 
 const Figure* FindFigure(ControlId id) {
   for (const Figure& f : kFigures)

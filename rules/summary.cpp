@@ -7,7 +7,9 @@ namespace orrinwick {
 namespace {
 
 // The figure's row word: "LIFE", "追加 Mana", "普通".
-std::string Word(ControlId id) { return RowWord(*FindFigure(id)); }
+std::string Word(ControlId id) {
+  return RowWord(*FindFigure(id));
+}
 
 // The figure's text, with its unit where the window shows one: "+5 %".
 std::string Value(const SheetState& s, ControlId id) {

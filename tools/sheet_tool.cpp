@@ -11,8 +11,8 @@
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/encoding.h"
-#include "rules/numbers.h"
 #include "rules/figures.h"
+#include "rules/numbers.h"
 #include "rules/sheet.h"
 
 namespace orrinwick::sheet_tool {

@@ -19,7 +19,9 @@ struct NameCase {
   const char* figure_name;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FigureNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -39,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LifeWithEquipmentBesideLife", {Ctl::Lbl_RealLife}, "LIFE", "LIFE 追加込み"},
         NameCase{"ManaWithEquipmentBesideMana", {Ctl::Lbl_RealMana}, "MANA", "MANA 追加込み"},
         NameCase{"FlatManaBonus", {Ctl::Lbl_Enchant, 1}, "追加 Mana", "追加 Mana"},
-        NameCase{"PercentManaBonusCarriesItsUnit", {Ctl::Lbl_Enchant, 2}, "追加 Mana",
-                 "追加 Mana %"},
+        NameCase{
+            "PercentManaBonusCarriesItsUnit", {Ctl::Lbl_Enchant, 2}, "追加 Mana", "追加 Mana %"},
         NameCase{"RegenerationAsTheWindowLabelsIt", {Ctl::Lbl_ManaHeal}, "ManaHeal", "ManaHeal"},
         NameCase{"ManaPerSecond", {Ctl::Lbl_Heal}, "ManaHeal", "ManaHeal /s"},
         NameCase{"PointsBox", {Ctl::Chk_Bonus, 0}, "普通", "普通 Bonus+5"},
@@ -67,7 +69,8 @@ TEST(FigureTable, EveryCaptionAndBoxIsOneFigureAndEveryBarStepsOne) {
 
 TEST(FigureTable, NoTwoFiguresShareAName) {
   std::set<std::string> names;
-  for (const Figure& f : Figures()) EXPECT_TRUE(names.insert(FigureName(f)).second) << FigureName(f);
+  for (const Figure& f : Figures())
+    EXPECT_TRUE(names.insert(FigureName(f)).second) << FigureName(f);
 }
 
 // A row's label belongs to one figure; the others on the row point to it.
