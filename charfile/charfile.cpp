@@ -6,49 +6,25 @@
 #include <optional>
 #include <string_view>
 
+#include "charfile/charfile_keys.h"
 #include "rules/numbers.h"
 
 namespace orrinwick {
 namespace {
 
-constexpr const char* kVersionSection = "Quillmarsh";
-constexpr const char* kStatKeys[4] = {"STR", "DEX", "VIT", "ENE"};
-constexpr const char* kEquipKeys[4] = {"AddLife", "AddMana", "AddMana_P", "ManaHeal"};
-constexpr const char* kEventKeys[3] = {"Normal", "NightMare", "Hell"};
-
-// The seventeen texts of a file, as read, before anything is converted.
-struct FileTexts {
-  std::string version;
-  std::string klass;
-  std::string lv;
-  std::array<std::string, 4> stat;
-  std::array<std::string, 4> equip;
-  std::array<std::string, 3> bonus;
-  std::array<std::string, 3> life;
-};
-
-// The converted values of a file that passed every check.
-struct FileValues {
-  int16_t class_index = 0;
-  int16_t lv = 1;
-  std::array<int16_t, 4> stat{};
-  std::array<int16_t, 3> bonus{};
-  std::array<int16_t, 3> life{};
-};
+// The texts of a file as read, before anything is converted, and the
+// converted values of a file that passed every check: both by the key's
+// place in CharFileKeys(). A caption key keeps its text; its value is unused.
+using FileTexts = std::array<std::string, kCharFileKeyCount>;
+using FileValues = std::array<int16_t, kCharFileKeyCount>;
 
 FileTexts ReadTexts(const std::string& path, Notifier& notify) {
   // An empty file name would make the profile reader fall back to the
   // settings file; a file chosen by the user never has an empty name, so such
   // a call reads as a file that does not exist.
   std::vector<IniKey> keys;
-  keys.reserve(17);
-  keys.push_back({kVersionSection, "Version", "0"});
-  keys.push_back({"Class", "Class", ""});
-  keys.push_back({"Status", "LV", ""});
-  for (const char* k : kStatKeys) keys.push_back({"Status", k, ""});
-  for (const char* k : kEquipKeys) keys.push_back({"Equip", k, ""});
-  for (const char* k : kEventKeys) keys.push_back({"Bonus5", k, ""});
-  for (const char* k : kEventKeys) keys.push_back({"Life20", k, ""});
+  keys.reserve(kCharFileKeyCount);
+  for (const CharFileKey& k : CharFileKeys()) keys.push_back({k.section, k.key, k.def});
   std::vector<std::string> v(keys.size());
   if (path.empty()) {
     for (size_t i = 0; i < keys.size(); ++i) v[i] = keys[i].def;
@@ -57,14 +33,7 @@ FileTexts ReadTexts(const std::string& path, Notifier& notify) {
     v = Mod_IniFile::Ini_ReadAll(keys, path, notify);
   }
   FileTexts t;
-  size_t n = 0;
-  t.version = std::move(v[n++]);
-  t.klass = std::move(v[n++]);
-  t.lv = std::move(v[n++]);
-  for (auto& s : t.stat) s = std::move(v[n++]);
-  for (auto& s : t.equip) s = std::move(v[n++]);
-  for (auto& s : t.bonus) s = std::move(v[n++]);
-  for (auto& s : t.life) s = std::move(v[n++]);
+  for (size_t i = 0; i < t.size(); ++i) t[i] = std::move(v[i]);
   return t;
 }
 
@@ -77,10 +46,8 @@ std::string BadValue(std::string_view key, std::string_view text) {
   return s;
 }
 
-// Checks every value of the file before the sheet is touched. Returns the
-// refusal text, or nothing when the file can be applied.
-std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, FileValues& v) {
-  const double version_number = NumVal(t.version);
+std::optional<std::string> CheckVersion(const std::string& text) {
+  const double version_number = NumVal(text);
   const std::optional<int16_t> version = ToInt16(version_number);
   if (!version) {
     // Beyond 16 bits: a huge positive version is still a newer format, a huge
@@ -88,58 +55,82 @@ std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, F
     return std::string(version_number > 0 ? kNewerVersionMessage : kNotCharFileMessage);
   }
   if (*version == 0) return std::string(kNotCharFileMessage);
-  if (*version > 1) return std::string(kNewerVersionMessage);
+  // A negative version passes, as it always has.
+  if (*version > kCharFileVersion) return std::string(kNewerVersionMessage);
+  return std::nullopt;
+}
 
+// Checks every value of the file before the sheet is touched, in file order.
+// Returns the refusal text, or nothing when the file can be applied.
+std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, FileValues& v) {
   // With an empty class list the one entry without text still exists.
   const int16_t last_class = class_count > 0 ? static_cast<int16_t>(class_count - 1) : 0;
-  const std::optional<int16_t> ci = TextToInt16(t.klass);
-  if (!ci || *ci < 0 || *ci > last_class) return BadValue("Class", t.klass);
-  v.class_index = *ci;
-
-  const std::optional<int16_t> lv = ToInt16(NumVal(t.lv));
-  if (!lv || *lv < 1 || *lv > 99) return BadValue("LV", t.lv);
-  v.lv = *lv;
-
-  for (int i = 0; i < 4; ++i) {
-    const std::optional<int16_t> points = ToInt16(NumVal(t.stat[i]));
-    if (!points) return BadValue(kStatKeys[i], t.stat[i]);
-    v.stat[i] = *points;
-  }
-  auto event = [](const std::string& text) -> std::optional<int16_t> {
-    const std::optional<int16_t> value = ToInt16(NumVal(text));
-    if (!value || (*value != 0 && *value != 1)) return std::nullopt;
-    return value;
-  };
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<int16_t> b = event(t.bonus[i]);
-    if (!b) return BadValue(kEventKeys[i], t.bonus[i]);
-    v.bonus[i] = *b;
-  }
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<int16_t> l = event(t.life[i]);
-    if (!l) return BadValue(kEventKeys[i], t.life[i]);
-    v.life[i] = *l;
+  for (size_t i = 0; i < kCharFileKeyCount; ++i) {
+    const CharFileKey& k = CharFileKeys()[i];
+    const std::string& text = t[i];
+    std::optional<int16_t> value;
+    switch (k.holds) {
+      case KeyHolds::Version:
+        if (std::optional<std::string> refusal = CheckVersion(text)) return refusal;
+        continue;
+      case KeyHolds::ClassIndex:
+        value = TextToInt16(text);
+        if (value && (*value < 0 || *value > last_class)) value.reset();
+        break;
+      case KeyHolds::Level:
+        value = ToInt16(NumVal(text));
+        if (value && (*value < 1 || *value > 99)) value.reset();
+        break;
+      case KeyHolds::AddStat:
+        value = ToInt16(NumVal(text));
+        break;
+      case KeyHolds::Caption:
+        continue;  // any text is a caption
+      case KeyHolds::Box:
+        value = ToInt16(NumVal(text));
+        if (value && *value != 0 && *value != 1) value.reset();
+        break;
+    }
+    if (!value) return BadValue(k.key, text);
+    v[i] = *value;
   }
   return std::nullopt;
 }
 
-// Applies a checked file to a copy of the sheet, in the order the Load
-// command sets the controls, so that each change raises its handler and the
-// unspent count is carried along by them. Returns false on an overflow.
+// Applies a checked file to a copy of the sheet, in file order, which is the
+// order the Load command sets the controls, so that each change raises its
+// handler and the unspent count is carried along by them. Returns false on
+// an overflow.
 bool Apply(Sheet& copy, const FileTexts& t, const FileValues& v) {
-  copy.SetClassIndex(v.class_index);
-  copy.Set_Class();
-  copy.SetValue({Ctl::HScr_LV}, v.lv);
-  for (int i = 0; i < 4; ++i) copy.SetAddStat(i, v.stat[i]);
-  for (int i = 0; i < 3; ++i) copy.SetCaption({Ctl::Lbl_Enchant, i}, t.equip[i]);
-  copy.SetCaption({Ctl::Lbl_ManaHeal}, t.equip[3]);
-  for (int i = 0; i < 3; ++i) copy.SetValue({Ctl::Chk_Bonus, i}, v.bonus[i]);
-  for (int i = 0; i < 3; ++i) copy.SetValue({Ctl::Chk_Life, i}, v.life[i]);
+  for (size_t i = 0; i < kCharFileKeyCount; ++i) {
+    const CharFileKey& k = CharFileKeys()[i];
+    switch (k.holds) {
+      case KeyHolds::Version:
+        break;
+      case KeyHolds::ClassIndex:
+        copy.SetClassIndex(v[i]);
+        copy.Set_Class();
+        break;
+      case KeyHolds::Level:
+        copy.SetValue({Ctl::HScr_LV}, v[i]);
+        break;
+      case KeyHolds::AddStat:
+        copy.SetAddStat(k.control.index, v[i]);
+        break;
+      case KeyHolds::Caption:
+        copy.SetCaption(k.control, t[i]);
+        break;
+      case KeyHolds::Box:
+        copy.SetValue(k.control, v[i]);
+        break;
+    }
+  }
   // The added points come out of the unspent count that Set_Class, the level
   // and the boxes built up.
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < kCharFileKeyCount; ++i) {
+    if (CharFileKeys()[i].holds != KeyHolds::AddStat) continue;
     const double unspent = NumVal(copy.Caption({Ctl::Lbl_Bonus}));
-    copy.SetCaption({Ctl::Lbl_Bonus}, NumText(unspent - v.stat[i]));
+    copy.SetCaption({Ctl::Lbl_Bonus}, NumText(unspent - v[i]));
   }
   // Handlers on the way may have met intermediate states that overflow; only
   // the final build decides.
@@ -160,15 +151,31 @@ std::string Folded(std::string text, const GatheringNotifier& gathered) {
 
 std::vector<IniEntry> CharFileEntries(const SheetState& s) {
   std::vector<IniEntry> e;
-  e.reserve(17);
-  e.push_back({kVersionSection, "Version", "1"});
-  e.push_back({"Class", "Class", IntText(s.ClassIndex)});
-  e.push_back({"Status", "LV", s.Lbl_LV});
-  for (int i = 0; i < 4; ++i) e.push_back({"Status", kStatKeys[i], IntText(s.AddStat[i])});
-  for (int i = 0; i < 3; ++i) e.push_back({"Equip", kEquipKeys[i], s.Lbl_Enchant[i]});
-  e.push_back({"Equip", kEquipKeys[3], s.Lbl_ManaHeal});
-  for (int i = 0; i < 3; ++i) e.push_back({"Bonus5", kEventKeys[i], IntText(s.Chk_Bonus[i])});
-  for (int i = 0; i < 3; ++i) e.push_back({"Life20", kEventKeys[i], IntText(s.Chk_Life[i])});
+  e.reserve(kCharFileKeyCount);
+  for (const CharFileKey& k : CharFileKeys()) {
+    std::string value;
+    switch (k.holds) {
+      case KeyHolds::Version:
+        value = IntText(kCharFileVersion);
+        break;
+      case KeyHolds::ClassIndex:
+        value = IntText(s.ClassIndex);
+        break;
+      case KeyHolds::Level:
+        value = s.Lbl_LV;
+        break;
+      case KeyHolds::AddStat:
+        value = IntText(s.AddStat.at(static_cast<size_t>(k.control.index)));
+        break;
+      case KeyHolds::Caption:
+        value = CaptionIn(s, k.control);
+        break;
+      case KeyHolds::Box:
+        value = IntText(ValueIn(s, k.control));
+        break;
+    }
+    e.push_back({k.section, k.key, std::move(value)});
+  }
   return e;
 }
 

@@ -1,14 +1,14 @@
 // Character files: one saved build in a profile file (extension "st").
 //
-// Six sections, seventeen keys: [Quillmarsh] Version, [Class] Class,
-// [Status] LV STR DEX VIT ENE, [Equip] AddLife AddMana AddMana_P ManaHeal,
-// [Bonus5] and [Life20] Normal NightMare Hell. The unspent count is not
-// stored; Load works it out again from the level, the boxes and the points.
+// Six sections, seventeen keys, listed in charfile/charfile_keys.h with the
+// format version. The unspent count is not stored; Load works it out again
+// from the level, the boxes and the points.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "charfile/charfile_keys.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
