@@ -15,6 +15,7 @@
 // that steps it share one name. No two figures share a name.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
