@@ -9,8 +9,8 @@ namespace {
 
 // The figures a step can move, in the order a preview lists them: the bonus
 // that moved first, then what follows from it (the unspent points and the
-// derived figures, in the table's order). The class shows as its new name,
-// the level and the boxes as the control itself.
+// derived figures, in the table's order). A new class is shown by its name;
+// the level and the boxes are the controls a step sets, not figures it moves.
 const std::vector<const Figure*>& Moved() {
   static const std::vector<const Figure*> moved = [] {
     std::vector<const Figure*> v;
