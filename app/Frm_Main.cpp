@@ -33,6 +33,10 @@ QString ControlObjectName(ControlId id) {
 Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), notifier_(*this, notifier), dialogs_(dialogs), sheet_(notifier_) {
   setObjectName(QStringLiteral("Frm_Main"));
+  // Left to right in every language: Qt's translation for a right-to-left
+  // language would mirror the menu bar, the labels and the spin bars. Qt's
+  // dialogs, which are windows of their own, still follow the language.
+  setLayoutDirection(Qt::LeftToRight);
   setWindowIcon(AppIcon());
   // Fixed single border: minimize and close, no maximize.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -5,6 +5,7 @@
 #include "app/app_info.h"
 #include "app/file_dialogs.h"
 #include "app/qt_notifier.h"
+#include "app/qt_translations.h"
 #include "profile/Mod_IniFile.h"
 
 namespace orrinwick {
@@ -34,5 +35,8 @@ int main(int argc, char* argv[]) {
       QStringLiteral("%1.%2").arg(orrinwick::AppVersionMajor()).arg(orrinwick::AppVersionMinor()));
   // Lets the desktop match the running window to orrinwick.desktop and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orrinwick"));
+  // Qt's dialogs, standard buttons and context menus in the user's language;
+  // loaded before the window is built, which takes its toolkit texts then.
+  const std::unique_ptr<QTranslator> qt_texts = orrinwick::InstallQtTranslation();
   return orrinwick::Main();
 }
