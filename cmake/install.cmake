@@ -58,3 +58,32 @@ if(TARGET orrinwick)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT desktop
           FILES_MATCHING PATTERN "orrinwick.png" PATTERN "orrinwick.svg")
 endif()
+
+# Manual pages and the package's documents. The pages are compressed at build
+# time as Debian wants them (gzip -9n: no name, no time stamp, so the same
+# source gives the same bytes).
+#
+#   <prefix>/share/man/man1/{orrinwick,orrinwick-sheet}.1.gz
+#   <prefix>/share/doc/orrinwick/{README.md,copyright,changelog.gz}
+find_program(ORRINWICK_GZIP gzip REQUIRED)
+set(_ow_gz_outputs)
+function(_ow_gzip source output)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${ORRINWICK_GZIP} -9n -c ${source} > ${output}
+                     DEPENDS ${source} VERBATIM)
+  set(_ow_gz_outputs ${_ow_gz_outputs} ${output} PARENT_SCOPE)
+endfunction()
+
+set(_ow_gz_dir ${CMAKE_BINARY_DIR}/share)
+foreach(_ow_target IN LISTS _ow_programs)
+  _ow_gzip(${PROJECT_SOURCE_DIR}/data/man/${_ow_target}.1 ${_ow_gz_dir}/${_ow_target}.1.gz)
+  install(FILES ${_ow_gz_dir}/${_ow_target}.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT doc)
+endforeach()
+_ow_gzip(${PROJECT_SOURCE_DIR}/data/debian/changelog ${_ow_gz_dir}/changelog.gz)
+add_custom_target(orrinwick_docs ALL DEPENDS ${_ow_gz_outputs})
+
+set(ORRINWICK_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/orrinwick")
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/debian/copyright
+              ${_ow_gz_dir}/changelog.gz
+        DESTINATION ${ORRINWICK_INSTALL_DOCDIR} COMPONENT doc)
