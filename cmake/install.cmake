@@ -76,7 +76,9 @@ endfunction()
 
 set(_ow_gz_dir ${CMAKE_BINARY_DIR}/share)
 foreach(_ow_target IN LISTS _ow_programs)
-  _ow_gzip(${PROJECT_SOURCE_DIR}/data/man/${_ow_target}.1 ${_ow_gz_dir}/${_ow_target}.1.gz)
+  # The pages carry the project version.
+  configure_file(${PROJECT_SOURCE_DIR}/data/man/${_ow_target}.1.in ${_ow_gz_dir}/${_ow_target}.1 @ONLY)
+  _ow_gzip(${_ow_gz_dir}/${_ow_target}.1 ${_ow_gz_dir}/${_ow_target}.1.gz)
   install(FILES ${_ow_gz_dir}/${_ow_target}.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT doc)
 endforeach()

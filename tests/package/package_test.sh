@@ -106,6 +106,7 @@ for page in orrinwick orrinwick-sheet; do
   gz=$root/usr/share/man/man1/$page.1.gz
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$warnings" >&2; fail "$page.1 renders with warnings"; }
+  zcat "$gz" | grep -q "^\.TH .* \"Orrinwick $version\"" || fail "$page.1 does not name version $version"
 done
 page=$(zcat "$root/usr/share/man/man1/orrinwick-sheet.1.gz" | sed 's/\\-/-/g')
 options=$("$built_sheet" --help | grep -oE '(^|[ [])--?[a-z][a-z-]*' | sed 's/^[ [\]]*//' | sort -u)
