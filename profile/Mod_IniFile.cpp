@@ -24,17 +24,16 @@ using profile_detail::DecodeToUtf8;
 using profile_detail::EncodeFromUtf8;
 using profile_detail::Encoding;
 using profile_detail::FileId;
-using profile_detail::FinalTarget;
 using profile_detail::FoldName;
 using profile_detail::IsValidUtf8;
 using profile_detail::Load;
 using profile_detail::Loaded;
-using profile_detail::Original;
+using profile_detail::OpenTarget;
 using profile_detail::Outcome;
 using profile_detail::ProfileDoc;
 using profile_detail::Replace;
-using profile_detail::Step;
 using profile_detail::SystemMessage;
+using profile_detail::Target;
 using profile_detail::TrimBlanks;
 
 namespace {
@@ -218,20 +217,19 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
     if (!Prepare(entries[i], prepared[i], reason)) return Failure(reason);
   }
 
-  std::string target;
-  int err = 0;
-  if (!FinalTarget(ResolvePath(file), target, err)) return Failure(SystemMessage(err));
+  Target target;
+  if (!OpenTarget(ResolvePath(file), target, reason)) return Failure(reason);
 
   // What is on disk now, never an older copy: Load checks the cache with stat.
-  const Loaded loaded = Load(target);
+  const Loaded loaded = Load(target.path);
   if (loaded.status == Loaded::Status::Failed) return Failure(loaded.reason);
-  Original original;
+  // The bytes edited must be those of the file just opened.
+  const bool same_file = loaded.status == Loaded::Status::Ok
+                             ? target.exists && FileId::Of(loaded.st) == FileId::Of(target.st)
+                             : !target.exists;
+  if (!same_file) return Failure("保存中にファイルが外から変更されました");
   std::shared_ptr<const ProfileDoc> doc = loaded.doc;
-  if (loaded.status == Loaded::Status::Ok) {
-    original.exists = true;
-    original.st = loaded.st;
-    original.bytes = &doc->bytes();
-  } else {
+  if (loaded.status != Loaded::Status::Ok) {
     doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::string(), Encoding::Utf8));
   }
 
@@ -255,21 +253,13 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
     }
   }
 
-  const Outcome outcome = Replace(target, bytes, original);
-  if (outcome.failed == Step::FolderFlush) {
-    // The rename is done but may not survive a crash. Put the old contents
-    // back, so that a reported failure always means the file is as it was.
-    if (original.exists) {
-      Replace(target, *original.bytes, original);
-    } else {
-      ::unlink(target.c_str());
-    }
-    CacheForget(target);
-    return Failure(SystemMessage(outcome.err));
+  const Outcome outcome = Replace(target, bytes, target.exists ? &doc->bytes() : nullptr);
+  if (!outcome.ok) {
+    CacheForget(target.path);
+    return Failure(outcome.reason);
   }
-  if (outcome.failed != Step::None) return Failure(SystemMessage(outcome.err));
 
-  CacheStore(target, FileId::Of(outcome.st),
+  CacheStore(target.path, FileId::Of(outcome.st),
              std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes))));
   return WriteResult{};
 }

@@ -14,13 +14,18 @@ namespace orrinwick::Mod_IniFile {
 class FileOps {
  public:
   virtual ~FileOps() = default;
-  // The temporary file beside the target: created exclusively, write-only.
+  // A file beside the target, created exclusively, write-only: the new
+  // contents on the rename path, the copy of the old ones on the in-place path.
   virtual int CreateTemp(const std::string& path, mode_t mode);
+  // Writes to that file, and on the in-place path to the target itself.
   virtual ssize_t Write(int fd, const char* data, std::size_t size);
-  // The temporary file's data to the disk (fsync).
+  // A file's data to the disk (fsync).
   virtual int Flush(int fd);
+  // The target cut to the length of its new contents (in place only).
+  virtual int Truncate(int fd, off_t size);
   virtual int Rename(const std::string& from, const std::string& to);
-  // The folder's entry for the renamed file to the disk.
+  // The folder's entries (the renamed file, the copy of the old one) to the
+  // disk.
   virtual int FlushFolder(const std::string& folder);
 };
 

@@ -3,14 +3,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <random>
 #include <utility>
+#include <vector>
 
+#include "profile/file_cache.h"
 #include "profile/file_ops.h"
 
 namespace orrinwick::Mod_IniFile {
@@ -25,6 +29,10 @@ ssize_t FileOps::Write(int fd, const char* data, std::size_t size) {
 
 int FileOps::Flush(int fd) {
   return ::fsync(fd);
+}
+
+int FileOps::Truncate(int fd, off_t size) {
+  return ::ftruncate(fd, size);
 }
 
 int FileOps::Rename(const std::string& from, const std::string& to) {
@@ -60,33 +68,58 @@ namespace orrinwick::profile_detail {
 
 namespace {
 
-std::string TempName(const std::string& folder, const std::string& name) {
+using Mod_IniFile::FileOps;
+
+constexpr char kHex[] = "0123456789abcdef";
+constexpr std::string_view kPrefix = ".orrinwick-";
+constexpr std::size_t kNameTag = 16;
+constexpr std::size_t kRandomTag = 12;
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr std::string_view kCopyEnd = ".bak";
+
+std::string Hex(std::uint64_t bits, std::size_t digits) {
+  std::string out;
+  for (std::size_t i = 0; i < digits; ++i, bits >>= 4) out += kHex[bits & 15];
+  return out;
+}
+
+// Which file a temporary file belongs to, in a fixed number of characters, so
+// that a name of 255 bytes still has room beside it (FNV-1a).
+std::string NameTag(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return Hex(h, kNameTag);
+}
+
+// ".orrinwick-<tag of the name>-<random>.tmp" or ".bak": 44 bytes.
+std::string SideName(const std::string& folder, std::string_view name, std::string_view end) {
   static std::mt19937_64 random(std::random_device{}() ^
                                 (static_cast<std::uint64_t>(::getpid()) << 32));
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::uint64_t bits = random();
-  std::string tag;
-  for (int i = 0; i < 12; ++i, bits >>= 4) tag += kDigits[bits & 15];
-  return folder + "/." + name + "." + tag + ".tmp";
+  return folder + "/" + std::string(kPrefix) + NameTag(name) + "-" + Hex(random(), kRandomTag) +
+         std::string(end);
 }
 
 // A save killed between creating its temporary file and the rename leaves
 // that file behind. One that has not been touched for ten minutes belongs to
 // no save still running (a save takes milliseconds), so the next save of the
-// same file clears it away.
-void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+// same file clears it away. A copy of old contents (".bak") is never removed:
+// after a crash in the middle of an in-place write it is the one whole build.
+void RemoveStaleTemps(const std::string& folder, std::string_view name) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
-  const std::string prefix = "." + name + ".";
+  const std::string prefix = std::string(kPrefix) + NameTag(name) + "-";
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view n(entry->d_name);
-    if (n.size() != prefix.size() + 12 + 4 || n.substr(0, prefix.size()) != prefix ||
-        n.substr(n.size() - 4) != ".tmp") {
+    if (n.size() != prefix.size() + kRandomTag + kTempEnd.size() ||
+        n.substr(0, prefix.size()) != prefix || n.substr(n.size() - kTempEnd.size()) != kTempEnd) {
       continue;
     }
-    const std::string_view tag = n.substr(prefix.size(), 12);
-    if (tag.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+    const std::string_view tag = n.substr(prefix.size(), kRandomTag);
+    if (tag.find_first_not_of(kHex) != std::string_view::npos) continue;
     const std::string path = folder + "/" + std::string(n);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 600) {
@@ -96,102 +129,382 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name) {
   ::closedir(dir);
 }
 
-}  // namespace
-
-bool FinalTarget(std::string path, std::string& out, int& err) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        err = errno;
-        return false;
-      }
-      out = std::move(path);
-      return true;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      out = std::move(path);
-      return true;
-    }
-    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
-    ssize_t n = 0;
-    for (;;) {
-      n = ::readlink(path.c_str(), link.data(), link.size());
-      if (n < 0) {
-        err = errno;
-        return false;
-      }
-      if (static_cast<std::size_t>(n) < link.size()) break;
-      link.resize(link.size() * 2);
-    }
-    link.resize(static_cast<std::size_t>(n));
-    if (link.empty() || link.front() != '/') {
-      const std::size_t slash = path.rfind('/');
-      link.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    }
-    path = std::move(link);
-  }
-  err = ELOOP;
-  return false;
+std::string NotAFile(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return SystemMessage(EISDIR);
+  return "通常のファイルではありません";
 }
 
-Outcome Replace(const std::string& target, std::string_view bytes, const Original& original) {
-  Mod_IniFile::FileOps& ops = Mod_IniFile::CurrentFileOps();
-  const std::size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  Outcome outcome;
-  const auto fail = [&outcome](Step step, int err) {
-    outcome.failed = step;
-    outcome.err = err;
-    return outcome;
-  };
-
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = TempName(folder, name);
-    // A new file gets 0666 less the umask, which open applies.
-    fd = ops.CreateTemp(temp, 0666);
-    if (fd < 0 && errno != EEXIST) return fail(Step::Create, errno);
-  }
-  if (fd < 0) return fail(Step::Create, EEXIST);
-
-  const auto discard = [&](Step step, int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(step, err);
-  };
-
-  if (original.exists) {
-    // Owner first: changing it clears set-id bits that the mode then restores.
-    if (original.st.st_uid != ::geteuid() || original.st.st_gid != ::getegid()) {
-      [[maybe_unused]] const int ignored = ::fchown(fd, original.st.st_uid, original.st.st_gid);
+// The path the kernel reached with fd, from /proc: no user-space walk of links.
+bool RealPath(int fd, std::string& out, int& err) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(proc.c_str(), path.data(), path.size());
+    if (n < 0) {
+      err = errno;
+      return false;
     }
-    if (::fchmod(fd, original.st.st_mode & 07777) != 0) return discard(Step::Create, errno);
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);
   }
+  if (path.empty() || path.front() != '/') {
+    err = ENOENT;
+    return false;
+  }
+  out = std::move(path);
+  return true;
+}
 
+// The real path of an open file, checked to still name that file (a file
+// removed or moved meanwhile reads as "... (deleted)" or as its old name).
+bool RealPathOfFile(int fd, const struct stat& st, std::string& out, std::string& reason) {
+  int err = 0;
+  if (!RealPath(fd, out, err)) {
+    reason = SystemMessage(err);
+    return false;
+  }
+  struct stat now {};
+  if (::lstat(out.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    reason = "保存中にファイルが移動または削除されました";
+    return false;
+  }
+  return true;
+}
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  folder =
+      slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A dangling link: the kernel follows it and creates its target, empty, with
+// the protections of sticky folders applied.
+bool CreateThroughLink(const std::string& path, Target& out, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = SystemMessage(errno);
+    return false;
+  }
+  out.fd = fd;
+  if (::fstat(fd, &out.st) != 0) {
+    reason = SystemMessage(errno);
+    return false;
+  }
+  if (!S_ISREG(out.st.st_mode)) {
+    reason = NotAFile(out.st);
+    return false;
+  }
+  out.exists = true;
+  // Something that appeared meanwhile with contents is an existing file.
+  out.created = out.st.st_size == 0;
+  return RealPathOfFile(fd, out.st, out.path, reason);
+}
+
+// ---- attributes ------------------------------------------------------------
+
+using Xattrs = std::vector<std::pair<std::string, std::string>>;
+
+// Every extended attribute the caller can see, sorted by name. A file system
+// without them has none.
+bool ReadXattrs(int fd, Xattrs& out) {
+  out.clear();
+  std::string names;
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP || errno == ENOSYS;
+    names.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = ::flistxattr(fd, names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return false;
+  }
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    std::string value;
+    for (;;) {
+      const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+      if (size < 0) {
+        if (errno == ENODATA) break;
+        return false;
+      }
+      value.assign(static_cast<std::size_t>(size), '\0');
+      const ssize_t n = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+      if (n >= 0) {
+        value.resize(static_cast<std::size_t>(n));
+        out.emplace_back(name, std::move(value));
+        break;
+      }
+      if (errno != ERANGE) return false;
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
+// Gives the new file fd the original's owner, group, mode and extended
+// attributes (ACLs are the system.posix_acl_* ones). False when any of them
+// cannot be given, or did not come out the same: then no rename may happen.
+bool KeepAttributes(int fd, const Target& original) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  // Owner first: changing it clears set-id bits that the mode then restores.
+  if (now.st_uid != original.st.st_uid || now.st_gid != original.st.st_gid) {
+    if (::fchown(fd, original.st.st_uid, original.st.st_gid) != 0) return false;
+  }
+  Xattrs want, have;
+  if (!ReadXattrs(original.fd, want) || !ReadXattrs(fd, have)) return false;
+  // What the new file got by itself (an ACL inherited from the folder's
+  // default ACL) goes unless the original has it too.
+  for (const auto& [name, value] : have) {
+    const bool wanted =
+        std::any_of(want.begin(), want.end(), [&name](const auto& w) { return w.first == name; });
+    if (!wanted && ::fremovexattr(fd, name.c_str()) != 0) return false;
+  }
+  for (const auto& [name, value] : want) {
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  }
+  // After the ACL, whose mask entry the mode's group bits then set.
+  if (::fchmod(fd, original.st.st_mode & 07777) != 0) return false;
+  if (::fstat(fd, &now) != 0 || !ReadXattrs(fd, have)) return false;
+  return now.st_uid == original.st.st_uid && now.st_gid == original.st.st_gid &&
+         (now.st_mode & 07777) == (original.st.st_mode & 07777) && have == want;
+}
+
+// The copy of the old contents is readable by whom the file was: the file's
+// group when it can be given, the owner (now the caller) and others as in the
+// file's mode.
+void ProtectCopy(int fd, const struct stat& original) {
+  mode_t mode = original.st_mode & 0777;
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && now.st_gid != original.st_gid &&
+      ::fchown(fd, static_cast<uid_t>(-1), original.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(070);
+  }
+  [[maybe_unused]] const int ignored = ::fchmod(fd, mode | 0600);
+}
+
+// ---- the two paths ---------------------------------------------------------
+
+struct Rewrite {
+  FileOps& ops;
+  const Target& target;
+  std::string folder;
+  std::string name;
+};
+
+Outcome Fail(int err) {
+  Outcome outcome;
+  outcome.ok = false;
+  outcome.reason = SystemMessage(err);
+  return outcome;
+}
+
+// All of bytes to fd from where it stands; 0 or the errno.
+int WriteAll(FileOps& ops, int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ops.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return discard(Step::Write, errno);
+      return errno;
     }
-    if (n == 0) return discard(Step::Write, EIO);
+    if (n == 0) return EIO;
     done += static_cast<std::size_t>(n);
   }
-  if (ops.Flush(fd) != 0) return discard(Step::Flush, errno);
-  if (ops.Rename(temp, target) != 0) return discard(Step::Rename, errno);
+  return 0;
+}
 
+// Creates a new file beside the target with a name no other file has.
+int CreateBeside(const Rewrite& r, std::string_view end, mode_t mode, std::string& path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    path = SideName(r.folder, r.name, end);
+    const int fd = r.ops.CreateTemp(path, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The target's contents to bytes, in place: 0 or the errno of the step that
+// failed.
+int WriteInto(FileOps& ops, int fd, std::string_view bytes) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
+  if (const int err = WriteAll(ops, fd, bytes)) return err;
+  if (ops.Truncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  if (ops.Flush(fd) != 0) return errno;
+  return 0;
+}
+
+Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old_bytes) {
+  // 1. A whole, flushed copy of the old contents beside the file, its folder
+  //    entry on the disk too, before the file is touched.
+  std::string copy;
+  const int cfd = CreateBeside(r, kCopyEnd, 0600, copy);
+  if (cfd < 0) return Fail(errno);
+  ProtectCopy(cfd, r.target.st);
+  int err = WriteAll(r.ops, cfd, old_bytes);
+  if (err == 0 && r.ops.Flush(cfd) != 0) err = errno;
+  ::close(cfd);
+  if (err == 0 && r.ops.FlushFolder(r.folder) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(copy.c_str());
+    return Fail(err);
+  }
+
+  // 2. The new contents into the file itself, flushed.
+  err = WriteInto(r.ops, r.target.fd, bytes);
+  if (err != 0) {
+    // Put the old contents back; only when that fails too is the copy kept.
+    if (WriteInto(r.ops, r.target.fd, old_bytes) != 0) {
+      Outcome outcome = Fail(err);
+      outcome.reason += "。元の内容は「" + copy + "」に残してあります";
+      return outcome;
+    }
+    ::unlink(copy.c_str());
+    [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
+    return Fail(err);
+  }
+
+  // 3. Only now the copy goes. Should its removal not reach the disk, a crash
+  //    brings back a copy of the old build beside a whole new file: no loss.
+  Outcome outcome;
+  ::fstat(r.target.fd, &outcome.st);
+  ::unlink(copy.c_str());
+  [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
+  return outcome;
+}
+
+// Unflushed: renamed, but the folder's new entry may not survive a crash.
+enum class Renamed { Done, Failed, Unflushed, NeedsInPlace };
+
+Renamed ByRename(const Rewrite& r, std::string_view bytes, Outcome& outcome) {
+  const bool existing = r.target.exists && !r.target.created;
+  std::string temp;
+  // A new file gets 0666 less the umask, which open applies; a replacement
+  // stays private until it carries the original's attributes.
+  const int fd = CreateBeside(r, kTempEnd, existing ? 0600 : 0666, temp);
+  if (fd < 0) {
+    outcome = Fail(errno);
+    return Renamed::Failed;
+  }
+  const auto discard = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    outcome = Fail(err);
+    return Renamed::Failed;
+  };
+  if (existing && !KeepAttributes(fd, r.target)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Renamed::NeedsInPlace;
+  }
+  if (const int err = WriteAll(r.ops, fd, bytes)) return discard(err);
+  if (r.ops.Flush(fd) != 0) return discard(errno);
+  if (r.ops.Rename(temp, r.target.path) != 0) return discard(errno);
   // The descriptor stays open through the rename so that the cache records
   // the file as it is now, its rename included.
   ::fstat(fd, &outcome.st);
   ::close(fd);  // after a successful fsync close has nothing left to report
-  if (ops.FlushFolder(folder) != 0) return fail(Step::FolderFlush, errno);
-  RemoveStaleTemps(folder, name);
+  if (r.ops.FlushFolder(r.folder) != 0) {
+    outcome = Fail(errno);
+    return Renamed::Unflushed;
+  }
+  return Renamed::Done;
+}
+
+}  // namespace
+
+Target::~Target() {
+  // An empty file made through a dangling link for a save that failed goes.
+  struct stat now {};
+  if (created && ::lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino &&
+      now.st_dev == st.st_dev && now.st_size == 0) {
+    ::unlink(path.c_str());
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+bool OpenTarget(const std::string& path, Target& out, std::string& reason) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      reason = SystemMessage(errno);
+      return false;
+    }
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      return CreateThroughLink(path, out, reason);
+    }
+    // A new file: the folder is opened instead, for its real path.
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int err = 0;
+    if (dir < 0 || !RealPath(dir, out.path, err)) {
+      reason = SystemMessage(dir < 0 ? errno : err);
+      if (dir >= 0) ::close(dir);
+      return false;
+    }
+    ::close(dir);
+    out.path += (out.path == "/" ? "" : "/") + name;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = NotAFile(st);
+    return false;
+  }
+  // Write-only: the kernel decides whether the caller may write this file
+  // (mode, ACLs, read-only mounts, immutable files). O_NONBLOCK: should a FIFO
+  // take the file's place after the stat, opening it must not wait.
+  out.fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (out.fd < 0 || ::fstat(out.fd, &out.st) != 0) {
+    reason = SystemMessage(errno);
+    return false;
+  }
+  if (!S_ISREG(out.st.st_mode)) {
+    reason = NotAFile(out.st);
+    return false;
+  }
+  out.exists = true;
+  return RealPathOfFile(out.fd, out.st, out.path, reason);
+}
+
+Outcome Replace(Target& target, std::string_view bytes, const std::string* old_bytes) {
+  Rewrite r{Mod_IniFile::CurrentFileOps(), target, {}, {}};
+  SplitPath(target.path, r.folder, r.name);
+
+  static const std::string kNothing;
+  const std::string& old = old_bytes != nullptr ? *old_bytes : kNothing;
+  const bool existing = target.exists && !target.created;
+
+  Outcome outcome;
+  // A second name would keep the old contents after a rename.
+  Renamed renamed =
+      existing && target.st.st_nlink > 1 ? Renamed::NeedsInPlace : ByRename(r, bytes, outcome);
+  if (renamed == Renamed::NeedsInPlace) {
+    outcome = InPlace(r, bytes, old);
+    renamed = outcome.ok ? Renamed::Done : Renamed::Failed;
+  } else if (renamed == Renamed::Unflushed) {
+    // Put the old contents back, so that a reported failure always means the
+    // file is as it was.
+    if (existing) {
+      Outcome back;
+      ByRename(r, old, back);
+    } else {
+      ::unlink(target.path.c_str());
+    }
+    renamed = Renamed::Failed;
+  }
+  if (renamed == Renamed::Failed) return outcome;
+  target.created = false;  // it holds the save now
+  RemoveStaleTemps(r.folder, r.name);
   return outcome;
 }
 
