@@ -1,10 +1,15 @@
-// A process that saves builds is killed with SIGKILL at random moments. After
-// every kill the character file is whole: byte for byte one of the two builds,
-// and it loads as that build. A kill mid-write may leave that one write's
-// temporary file beside it, never more, and never in place of the file.
+// A process that saves builds is killed with SIGKILL at random moments, on
+// both paths a save can take. By rename (a file with one name): after every
+// kill the character file is whole, byte for byte one of the two builds, and
+// it loads as that build; a kill mid-write may leave that one write's
+// temporary file beside it, never more, and never in place of the file. In
+// place (a file with a second name): after every kill either the file is
+// whole, or the copy of the old build kept beside it is; both names stay one
+// file.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -121,15 +126,41 @@ class CrashTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(CrashTest, KilledSaverLeavesOneWholeBuild) {
+struct CrashCase {
+  const char* name;
+  bool second_name;  // a hard link beside the file: the save goes in place
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KilledSaver : public CrashTest, public ::testing::WithParamInterface<CrashCase> {};
+
+bool IsSideFile(const std::string& file, const char* end) {
+  const std::string prefix = ".orrinwick-";
+  const std::string tail = end;
+  return file.size() > prefix.size() + tail.size() && file.rfind(prefix, 0) == 0 &&
+         file.compare(file.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+ino_t InodeOf(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_P(KilledSaver, LeavesOneWholeBuild) {
+  const CrashCase& c = GetParam();
   std::string bytes_a, bytes_b;
   SheetState loaded_a, loaded_b;
   Expected(crash::MakeBuildA, "a.st", bytes_a, loaded_a);
   Expected(crash::MakeBuildB, "b.st", bytes_b, loaded_b);
   ASSERT_NE(bytes_a, bytes_b);
   ASSERT_FALSE(loaded_a == loaded_b);
+  const auto whole = [&](const std::string& bytes) { return bytes == bytes_a || bytes == bytes_b; };
 
   const std::string name = "build.st";
+  const std::string link_name = "other-name.st";
   const fs::path target = dir_ / name;
   {
     // The file exists from the start, so every kill meets a save over it.
@@ -138,10 +169,12 @@ TEST_F(CrashTest, KilledSaverLeavesOneWholeBuild) {
     RecordingNotifier notify;
     ASSERT_TRUE(SaveCharFile(a, target.string(), notify));
   }
+  if (c.second_name) fs::create_hard_link(target, dir_ / link_name);
+  const ino_t inode = InodeOf(target);
 
   std::mt19937 random(kSeed);
   std::uniform_int_distribution<long> delay(0, kMaxDelayMicros);
-  int seen_a = 0, seen_b = 0, temps_left = 0;
+  int seen_a = 0, seen_b = 0, temps_left = 0, copies_left = 0, torn = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     const pid_t pid = StartSaver(target.string());
@@ -157,25 +190,42 @@ TEST_F(CrashTest, KilledSaverLeavesOneWholeBuild) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the saver ended by itself, status " << status;
 
-    std::vector<fs::path> temps;
+    std::vector<fs::path> temps, copies;
     bool target_seen = false;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       const std::string file = entry.path().filename().string();
       if (file == name) {
         target_seen = true;
         ASSERT_TRUE(entry.is_regular_file());
-      } else if (file.rfind("." + name + ".", 0) == 0 && entry.path().extension() == ".tmp") {
+      } else if (c.second_name && file == link_name) {
+        EXPECT_EQ(InodeOf(entry.path()), inode) << "the second name lost the file";
+      } else if (IsSideFile(file, ".tmp")) {
         temps.push_back(entry.path());
+      } else if (IsSideFile(file, ".bak")) {
+        copies.push_back(entry.path());
       } else {
         ADD_FAILURE() << "unexpected file " << file;
       }
     }
     ASSERT_TRUE(target_seen) << "the character file is gone";
-    ASSERT_LE(temps.size(), 1u) << "more than the killed write's temporary file";
+    ASSERT_LE(temps.size() + copies.size(), 1u) << "more than the killed write's one file";
+    if (c.second_name) {
+      ASSERT_TRUE(temps.empty()) << "a file with two names went by rename";
+      ASSERT_EQ(InodeOf(target), inode) << "the file was replaced, not written in place";
+    } else {
+      ASSERT_TRUE(copies.empty()) << "a file with one name went in place";
+    }
 
-    const std::string bytes = ReadBytes(target);
-    ASSERT_FALSE(bytes.empty());
-    ASSERT_TRUE(bytes == bytes_a || bytes == bytes_b) << "a mix of two builds:\n" << bytes;
+    std::string bytes = ReadBytes(target);
+    if (!whole(bytes)) {
+      // Killed while the new bytes went into the file: the copy of the old
+      // build beside it must be whole. Put it back, as the user would.
+      ASSERT_EQ(copies.size(), 1u) << "a mix of two builds and no copy:\n" << bytes;
+      bytes = ReadBytes(copies[0]);
+      ASSERT_TRUE(whole(bytes)) << "the copy beside a torn file is torn too:\n" << bytes;
+      std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+      ++torn;
+    }
     SheetState loaded;
     std::string error;
     ASSERT_TRUE(LoadFresh(target.string(), loaded, error)) << error;
@@ -188,11 +238,20 @@ TEST_F(CrashTest, KilledSaverLeavesOneWholeBuild) {
     }
     // A killed write's leftover is no build; the next run starts without it.
     temps_left += static_cast<int>(temps.size());
+    copies_left += static_cast<int>(copies.size());
     for (const fs::path& t : temps) fs::remove(t);
+    for (const fs::path& t : copies) fs::remove(t);
   }
-  std::printf("after %d kills: build A %d times, build B %d times, %d temporary files left\n",
-              kKills, seen_a, seen_b, temps_left);
+  std::printf(
+      "after %d kills: build A %d times, build B %d times, %d temporary files and %d copies "
+      "left, %d torn files restored from their copy\n",
+      kKills, seen_a, seen_b, temps_left, copies_left, torn);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KilledSaver,
+                         ::testing::Values(CrashCase{"ByRename", false},
+                                           CrashCase{"InPlaceSecondName", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orrinwick

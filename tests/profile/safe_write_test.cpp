@@ -112,22 +112,49 @@ TEST_F(SafeWrite, MissingFolderIsTheSystemsReason) {
   EXPECT_TRUE(Entries(dir_).empty());
 }
 
+// Records the temporary files a save creates.
+class RecordingOps final : public FileOps {
+ public:
+  int CreateTemp(const std::string& path, mode_t mode) override {
+    created.push_back(path.substr(path.rfind('/') + 1));
+    return FileOps::CreateTemp(path, mode);
+  }
+  std::vector<std::string> created;
+};
+
+// The name a save of file would give its temporary file, up to its random
+// part: learnt from a save of it, as the name depends on no more than that.
+std::string TempPrefixOf(const std::string& file) {
+  RecordingOps ops;
+  Mod_IniFile::SetFileOpsForTesting(&ops);
+  const WriteResult result = Ini_Write("s", "k", "v", file);
+  Mod_IniFile::SetFileOpsForTesting(nullptr);
+  ::unlink(file.c_str());
+  if (!result.ok || ops.created.size() != 1) return "?";
+  const std::string& name = ops.created[0];
+  // ".orrinwick-<name tag>-<12 random hex digits>.tmp"
+  return name.size() > 17 ? name.substr(0, name.size() - 16) : "?";
+}
+
 // Temporary files left by killed saves: old ones of the same file go at the
 // next save; a recent one (a save that may still be running) and other
 // files' stay.
 TEST_F(SafeWrite, StaleTemporaryFilesOfTheSameFileAreCleared) {
-  const std::string stale = Path(".f.ini.0123456789ab.tmp");
-  const std::string recent = Path(".f.ini.ba9876543210.tmp");
-  const std::string other = Path(".g.ini.0123456789ab.tmp");
-  const std::string lookalike = Path(".f.ini.notatempname.tmp");
+  const std::string mine = TempPrefixOf(Path("f.ini"));
+  const std::string others = TempPrefixOf(Path("g.ini"));
+  ASSERT_NE(mine, others);
+  const std::string stale = Path(mine + "0123456789ab.tmp");
+  const std::string recent = Path(mine + "ba9876543210.tmp");
+  const std::string other = Path(others + "0123456789ab.tmp");
+  const std::string lookalike = Path(mine + "notatempname.tmp");
   for (const std::string& p : {stale, recent, other, lookalike}) WriteBytes(p, "x");
   const timespec old_times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
   for (const std::string& p : {stale, other, lookalike})
     ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
   ASSERT_TRUE(Ini_Write("s", "k", "v", Path("f.ini")).ok);
-  EXPECT_EQ(Entries(dir_), (std::set<std::string>{".f.ini.ba9876543210.tmp",
-                                                     ".f.ini.notatempname.tmp",
-                                                     ".g.ini.0123456789ab.tmp", "f.ini"}));
+  EXPECT_EQ(Entries(dir_),
+            (std::set<std::string>{mine + "ba9876543210.tmp", mine + "notatempname.tmp",
+                                   others + "0123456789ab.tmp", "f.ini"}));
 }
 
 // ---- faults at every step of the rewrite ---------------------------------
