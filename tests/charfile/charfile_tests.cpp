@@ -489,6 +489,7 @@ struct FailingSaveCase {
   std::function<std::string(const ScratchDir&)> make_path;  // may create things
   bool limit_file_size = false;  // writes past a few bytes fail, root included
   bool needs_non_root = false;
+  const char* reason = nullptr;  // the system's reason the box must name, when fixed
 };
 
 void PrintTo(const FailingSaveCase& c, std::ostream* os) {
@@ -537,46 +538,56 @@ TEST_P(FailingSaveTest, IsReportedAndLeavesTheOldFile) {
   const std::string tail = "）";
   ASSERT_GT(text.size(), head.size() + tail.size()) << "no reason given: " << text;
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  if (c.reason != nullptr) {
+    EXPECT_EQ(text, head + c.reason + tail);
+  }
   if (existed) {
     EXPECT_EQ(ReadBytes(path), old);
   }
   EXPECT_EQ(Listing(dir_.path()), before) << "the failed save left files behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailingSaveTest,
-                         ::testing::Values(FailingSaveCase{"MissingFolder",
-                                                           [](const ScratchDir& d) {
-                                                             return d / "no-such-folder/build.st";
-                                                           }},
-                                           FailingSaveCase{"UnderARegularFile",
-                                                           [](const ScratchDir& d) {
-                                                             WriteBytes(d / "notes.txt", "plain\n");
-                                                             return d / "notes.txt/build.st";
-                                                           }},
-                                           FailingSaveCase{"PathIsAFolder",
-                                                           [](const ScratchDir& d) {
-                                                             fs::create_directory(d / "folder.st");
-                                                             return d / "folder.st";
-                                                           }},
-                                           FailingSaveCase{"WriteFailsPartWay",
-                                                           [](const ScratchDir& d) {
-                                                             const std::string p = d / "old.st";
-                                                             WriteBytes(p, FileText(ValidFile()));
-                                                             return p;
-                                                           },
-                                                           true},
-                                           FailingSaveCase{
-                                               "ReadOnlyFolder",
-                                               [](const ScratchDir& d) {
-                                                 const fs::path ro = d.path() / "locked";
-                                                 fs::create_directory(ro);
-                                                 WriteBytes(ro / "old.st", FileText(ValidFile()));
-                                                 fs::permissions(ro, fs::perms::owner_read |
-                                                                         fs::perms::owner_exec);
-                                                 return (ro / "old.st").string();
-                                               },
-                                               false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailingSaveTest,
+    ::testing::Values(
+        FailingSaveCase{"MissingFolder",
+                        [](const ScratchDir& d) { return d / "no-such-folder/build.st"; }},
+        FailingSaveCase{"UnderARegularFile",
+                        [](const ScratchDir& d) {
+                          WriteBytes(d / "notes.txt", "plain\n");
+                          return d / "notes.txt/build.st";
+                        }},
+        FailingSaveCase{"PathIsAFolder",
+                        [](const ScratchDir& d) {
+                          fs::create_directory(d / "folder.st");
+                          return d / "folder.st";
+                        }},
+        FailingSaveCase{"WriteFailsPartWay",
+                        [](const ScratchDir& d) {
+                          const std::string p = d / "old.st";
+                          WriteBytes(p, FileText(ValidFile()));
+                          return p;
+                        },
+                        true},
+        FailingSaveCase{"ReadOnlyFolder",
+                        [](const ScratchDir& d) {
+                          const fs::path ro = d.path() / "locked";
+                          fs::create_directory(ro);
+                          WriteBytes(ro / "old.st", FileText(ValidFile()));
+                          fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+                          return (ro / "old.st").string();
+                        },
+                        false, true},
+        FailingSaveCase{"ReadOnlyFile",
+                        [](const ScratchDir& d) {
+                          const std::string p = d / "old.st";
+                          WriteBytes(p, FileText(ValidFile()));
+                          fs::permissions(p, fs::perms::owner_read | fs::perms::group_read |
+                                                 fs::perms::others_read);
+                          return p;
+                        },
+                        false, true, "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Save, change, Load over random builds -----------------------------------
 
