@@ -227,7 +227,7 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
   const bool same_file = loaded.status == Loaded::Status::Ok
                              ? target.exists && FileId::Of(loaded.st) == FileId::Of(target.st)
                              : !target.exists;
-  if (!same_file) return Failure("保存中にファイルが外から変更されました");
+  if (!same_file) return Failure(profile_detail::kChangedMeanwhile);
   std::shared_ptr<const ProfileDoc> doc = loaded.doc;
   if (loaded.status != Loaded::Status::Ok) {
     doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::string(), Encoding::Utf8));

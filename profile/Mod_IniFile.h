@@ -4,8 +4,11 @@
 // This module is the only code that touches them. Each call opens, uses and
 // closes the file; nothing stays open. Texts cross it as UTF-8. A file that is
 // valid UTF-8 is read as UTF-8, any other as code page 932; a write keeps the
-// file's own encoding and a new file is UTF-8. Every write is a safe rewrite:
-// a temporary file in the same folder, flushed and renamed over the target.
+// file's own encoding and a new file is UTF-8. Every write is a safe rewrite
+// that keeps the file's owner, group, mode, attributes and other names: by a
+// temporary file in the same folder, flushed and renamed over the target, or,
+// where a rename would lose any of those, in place beside a flushed copy of
+// the old bytes (safe_rewrite.h). A file the caller may not write is refused.
 //
 // The module's parts: Mod_IniFile.cpp (these operations), file_cache (reading
 // a file's bytes and the cache of parsed files), safe_rewrite (the rewrite and
@@ -85,7 +88,9 @@ std::optional<std::string> ReadFault(std::string_view file);
 
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;
-// every other line stays byte for byte. An empty file means IniPath.
+// every other line stays byte for byte. An empty file means IniPath. A failure
+// gives the system's reason (or a message of ours) and leaves the file as it
+// was.
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view file);
 

@@ -3,6 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -249,8 +252,29 @@ bool ReadXattrs(int fd, Xattrs& out) {
   return true;
 }
 
-// Gives the new file fd the original's owner, group, mode and extended
-// attributes (ACLs are the system.posix_acl_* ones). False when any of them
+// The inode flags (chattr) a user may set and a rename would lose. Others the
+// file system keeps by itself (extents, inline data) or forbid a write at all
+// (immutable, append-only: the target could not be opened).
+constexpr int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                           FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
+                           FS_NOCOMP_FL | FS_PROJINHERIT_FL;
+
+// False when the flags of the original cannot be given to fd (still empty, as
+// some flags require).
+bool KeepFlags(int fd, int original_fd) {
+  int want = 0;
+  // A file system without inode flags has none to keep.
+  if (::ioctl(original_fd, FS_IOC_GETFLAGS, &want) != 0) return true;
+  int have = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &have) != 0) return (want & kKeptFlags) == 0;
+  if ((have & kKeptFlags) == (want & kKeptFlags)) return true;
+  int set = (have & ~kKeptFlags) | (want & kKeptFlags);
+  if (::ioctl(fd, FS_IOC_SETFLAGS, &set) != 0) return false;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &have) == 0 && (have & kKeptFlags) == (want & kKeptFlags);
+}
+
+// Gives the new file fd the original's owner, group, mode, extended
+// attributes (ACLs are the system.posix_acl_* ones) and inode flags. False when any of them
 // cannot be given, or did not come out the same: then no rename may happen.
 bool KeepAttributes(int fd, const Target& original) {
   struct stat now {};
@@ -273,6 +297,7 @@ bool KeepAttributes(int fd, const Target& original) {
   }
   // After the ACL, whose mask entry the mode's group bits then set.
   if (::fchmod(fd, original.st.st_mode & 07777) != 0) return false;
+  if (!KeepFlags(fd, original.fd)) return false;
   if (::fstat(fd, &now) != 0 || !ReadXattrs(fd, have)) return false;
   return now.st_uid == original.st.st_uid && now.st_gid == original.st.st_gid &&
          (now.st_mode & 07777) == (original.st.st_mode & 07777) && have == want;
@@ -343,7 +368,32 @@ int WriteInto(FileOps& ops, int fd, std::string_view bytes) {
   return 0;
 }
 
+// Two saves in place at once would interleave their writes and cuts, so each
+// holds the file's lock meanwhile (a save takes milliseconds: a second at most
+// is waited for).
+bool LockForWriting(int fd) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const timespec pause{0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
 Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old_bytes) {
+  if (!LockForWriting(r.target.fd)) return Fail(errno);
+  // The new bytes were made from the file as it was opened; a save that held
+  // the lock meanwhile may have changed it.
+  struct stat now {};
+  if (::fstat(r.target.fd, &now) != 0) return Fail(errno);
+  if (!(FileId::Of(now) == FileId::Of(r.target.st))) {
+    Outcome outcome;
+    outcome.ok = false;
+    outcome.reason = kChangedMeanwhile;
+    return outcome;
+  }
   // 1. A whole, flushed copy of the old contents beside the file, its folder
   //    entry on the disk too, before the file is touched.
   std::string copy;

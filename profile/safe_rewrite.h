@@ -43,6 +43,9 @@ class Target {
 // may write, as the kernel decides. False with the reason otherwise.
 bool OpenTarget(const std::string& path, Target& out, std::string& reason);
 
+// The reason given when the file changed between its reading and the save.
+inline constexpr const char* kChangedMeanwhile = "保存中にファイルが外から変更されました";
+
 struct Outcome {
   bool ok = true;
   std::string reason;

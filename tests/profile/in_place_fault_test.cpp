@@ -2,6 +2,8 @@
 // name): the file keeps its old bytes and both names, and nothing is left
 // beside it, unless putting the old bytes back failed too; then the copy of
 // them is kept and the reason says where.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +139,29 @@ TEST_P(InPlaceFaultTest, FileKeepsItsBytesAndNames) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InPlaceFaultTest, ::testing::ValuesIn(kInPlaceFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using InPlaceFaultLocked = ProfileTest;
+
+// Another save holds the file (its lock): this one must not write into it.
+TEST_F(InPlaceFaultLocked, FileHeldByAnotherSaveIsNotWritten) {
+  const std::string file = Path("f.ini");
+  const std::string before = "[s]\r\nk=old\r\n";
+  WriteBytes(file, before);
+  ASSERT_EQ(::link(file.c_str(), Path("o.ini").c_str()), 0);
+  const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const WriteResult result = Mod_IniFile::Ini_Write("s", "k", "new", file);
+  ::close(held);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, std::strerror(EWOULDBLOCK));
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"f.ini", "o.ini"}));
+  ASSERT_TRUE(Mod_IniFile::Ini_Write("s", "k", "new", file).ok);
+  EXPECT_EQ(ReadBytes(Path("o.ini")), "[s]\r\nk=new\r\n");
+}
 
 }  // namespace
 }  // namespace orrinwick::profile_test

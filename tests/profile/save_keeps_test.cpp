@@ -1,9 +1,11 @@
 // What a save keeps of the file it writes: the refusal of a file the caller
-// may not write, its owner, group, mode, extended attributes and ACLs, its
-// other names, long names, and links followed by the kernel.
+// may not write, its owner, group, mode, extended attributes, ACLs and inode
+// flags, its other names, long names, and links followed by the kernel.
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -72,6 +74,25 @@ std::string Acl(std::initializer_list<AclEntry> entries) {
 
 bool SetXattr(const std::string& path, const char* name, const std::string& value) {
   return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// The inode flags (chattr), or -1 where the file system has none.
+long FlagsOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok ? flags : -1;
+}
+
+bool AddFlag(const std::string& path, int flag) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags |= flag;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
 }
 
 uid_t UidOf(const char* name) {
@@ -266,6 +287,10 @@ const XattrCase kXattrCases[] = {
                             {kMask, 4, kNoId},
                             {kOther, 0, kNoId}}));
      }},
+    {"NoDumpAndNoAtimeFlags",
+     [](const std::string&, const std::string& file) {
+       return AddFlag(file, FS_NODUMP_FL) && AddFlag(file, FS_NOATIME_FL);
+     }},
     // The new file would inherit an ACL that the old one never had.
     {"FolderDefaultAclNotInherited",
      [](const std::string& folder, const std::string&) {
@@ -288,6 +313,7 @@ TEST_P(SaveKeepsAttributes, RenamedFileCarriesThem) {
     GTEST_SKIP() << "not on this file system: " << std::strerror(errno);
   const struct stat before = StatOf(file);
   const auto xattrs = XattrsOf(file);
+  const long flags = FlagsOf(file);
 
   ASSERT_TRUE(Ini_Write("s", "k", "new", file).ok);
 
@@ -297,6 +323,7 @@ TEST_P(SaveKeepsAttributes, RenamedFileCarriesThem) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(XattrsOf(file), xattrs);
+  EXPECT_EQ(FlagsOf(file), flags);
   // All of them could be given to a new file, so the save is the atomic one.
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"f.ini"});
