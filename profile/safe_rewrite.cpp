@@ -427,6 +427,11 @@ Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old
   //    brings back a copy of the old build beside a whole new file: no loss.
   Outcome outcome;
   ::fstat(r.target.fd, &outcome.st);
+  // A write clears set-id bits; their owner may set them again.
+  if ((outcome.st.st_mode & 07777) != (r.target.st.st_mode & 07777) &&
+      ::fchmod(r.target.fd, r.target.st.st_mode & 07777) == 0) {
+    ::fstat(r.target.fd, &outcome.st);
+  }
   ::unlink(copy.c_str());
   [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
   return outcome;

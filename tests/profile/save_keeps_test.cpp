@@ -338,16 +338,19 @@ struct LinkCase {
   const char* name;
   std::vector<std::string> other_names;  // inside the test's folder
   bool read_first;                       // the other names read (and cached) before
+  mode_t mode;
 };
 void PrintTo(const LinkCase& c, std::ostream* os) {
   *os << c.name;
 }
 
 const LinkCase kLinkCases[] = {
-    {"SecondName", {"o.st"}, false},
-    {"SecondNameInAnotherFolder", {"sub/o.st"}, false},
-    {"ThreeNames", {"o.st", "sub/p.st"}, false},
-    {"SecondNameReadBefore", {"o.st"}, true},
+    {"SecondName", {"o.st"}, false, 0604},
+    {"SecondNameInAnotherFolder", {"sub/o.st"}, false, 0604},
+    {"ThreeNames", {"o.st", "sub/p.st"}, false, 0604},
+    {"SecondNameReadBefore", {"o.st"}, true, 0604},
+    // A write clears set-id bits (as an ordinary user); the save puts them back.
+    {"SecondNameSetId", {"o.st"}, false, 06644},
 };
 
 class SaveKeepsLinks : public ProfileTest, public ::testing::WithParamInterface<LinkCase> {};
@@ -357,7 +360,7 @@ TEST_P(SaveKeepsLinks, EveryNameHoldsTheNewBytes) {
   ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
   const std::string file = Path("x.st");
   WriteBytes(file, kOld);
-  ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+  ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
   for (const std::string& n : c.other_names) ASSERT_EQ(::link(file.c_str(), Path(n).c_str()), 0);
   RecordingNotifier notify;
   if (c.read_first) {
