@@ -370,11 +370,11 @@ int WriteInto(FileOps& ops, int fd, std::string_view bytes) {
 
 // Two saves in place at once would interleave their writes and cuts, so each
 // holds the file's lock meanwhile (a save takes milliseconds: a second at most
-// is waited for).
+// is waited for). A file system without locks goes without.
 bool LockForWriting(int fd) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
     const timespec pause{0, 5'000'000};
     ::nanosleep(&pause, nullptr);
   }
