@@ -287,10 +287,10 @@ bool KeepAttributes(int fd, const Target& original) {
   if (!ReadXattrs(original.fd, want) || !ReadXattrs(fd, have)) return false;
   // What the new file got by itself (an ACL inherited from the folder's
   // default ACL) goes unless the original has it too.
-  for (const auto& [name, value] : have) {
-    const bool wanted =
-        std::any_of(want.begin(), want.end(), [&name](const auto& w) { return w.first == name; });
-    if (!wanted && ::fremovexattr(fd, name.c_str()) != 0) return false;
+  for (const auto& got : have) {
+    const bool wanted = std::any_of(want.begin(), want.end(),
+                                    [&got](const auto& w) { return w.first == got.first; });
+    if (!wanted && ::fremovexattr(fd, got.first.c_str()) != 0) return false;
   }
   for (const auto& [name, value] : want) {
     if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
