@@ -14,6 +14,7 @@
 #include "profile/file_cache.h"
 #include "profile/profile_doc.h"
 #include "profile/safe_rewrite.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick::Mod_IniFile {
 
@@ -110,21 +111,21 @@ bool Prepare(const IniEntry& entry, PreparedEntry& out, std::string& reason) {
   const std::string_view key = TrimBlanks(CutAtNul(entry.key));
   const std::string_view value = CutAtNul(entry.value);
   if (HasLineEnd(section) || section.find(']') != std::string_view::npos) {
-    reason = "セクション名に改行や「]」は使えません";
+    reason = texts::kBadSectionName;
     return false;
   }
   if (HasLineEnd(key) || key.find('=') != std::string_view::npos ||
       (!key.empty() && (key.front() == '[' || key.front() == ';'))) {
-    reason = "キー名に改行や「=」は使えず、「[」「;」で始めることもできません";
+    reason = texts::kBadKeyName;
     return false;
   }
   if (HasLineEnd(value)) {
-    reason = "値に改行は使えません";
+    reason = texts::kBadValueLineEnd;
     return false;
   }
   for (std::string_view text : {section, key, value}) {
     if (!IsValidUtf8(text)) {
-      reason = "「" + Shown(text) + "」は正しい UTF-8 ではありません";
+      reason = texts::NotValidUtf8(Shown(text));
       return false;
     }
   }
@@ -138,7 +139,7 @@ bool Prepare(const IniEntry& entry, PreparedEntry& out, std::string& reason) {
 
 bool Encode(const std::string& text, Encoding enc, std::string& out, std::string& reason) {
   if (EncodeFromUtf8(text, enc, out)) return true;
-  reason = "「" + text + "」はこのファイルの文字コード（CP932）で書けません";
+  reason = texts::NotInCp932(text);
   return false;
 }
 
@@ -157,7 +158,7 @@ std::string ValueIn(const Loaded& loaded, std::string_view section, std::string_
 }
 
 void ReportUnreadable(const std::string& path, const Loaded& loaded, Notifier& notify) {
-  notify.Notify("「" + path + "」を読めません（" + loaded.reason + "）", "");
+  notify.Notify(texts::CannotReadFile(path, loaded.reason), "");
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "profile/file_ops.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick::profile_detail {
 
@@ -72,7 +73,7 @@ Loaded Failed(std::string reason) {
 
 std::string NotAFile(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return SystemMessage(EISDIR);
-  return "通常のファイルではありません";
+  return texts::kNotRegularFile;
 }
 
 }  // namespace
