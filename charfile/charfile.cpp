@@ -38,12 +38,7 @@ FileTexts ReadTexts(const std::string& path, Notifier& notify) {
 }
 
 std::string BadValue(std::string_view key, std::string_view text) {
-  std::string s = "「";
-  s += key;
-  s += "」の値「";
-  s += text;
-  s += "」は読み込めません";
-  return s;
+  return texts::CannotLoadValue(key, text);
 }
 
 std::optional<std::string> CheckVersion(const std::string& text) {
@@ -189,7 +184,7 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
     result = Mod_IniFile::Ini_WriteAll(CharFileEntries(sheet.State()), path);
   }
   if (result) return true;
-  notify.Notify("「" + path + "」に保存できません（" + result.reason + "）", kSaveErrorCaption);
+  notify.Notify(texts::CannotSave(path, result.reason), kSaveErrorCaption);
   return false;
 }
 

@@ -12,14 +12,17 @@
 #include "profile/Mod_IniFile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
+#include "texts/planner_texts.h"
+#include "texts/program_texts.h"
 
 namespace orrinwick {
 
-inline constexpr const char* kLoadErrorCaption = "読込エラー";
-inline constexpr const char* kSaveErrorCaption = "保存エラー";
-inline constexpr const char* kNotCharFileMessage = "キャラデータファイルではありません";
-inline constexpr const char* kNewerVersionMessage = "PGのVersionが古い為読めません";
-inline constexpr const char* kLoadOverflowMessage = "値が範囲を超えるため読み込めません";
+// The commands' messages; their texts are in texts/.
+using texts::kLoadErrorCaption;
+using texts::kLoadOverflowMessage;
+using texts::kNewerVersionMessage;
+using texts::kNotCharFileMessage;
+using texts::kSaveErrorCaption;
 
 // The seventeen values of a build, in the order Save writes them.
 std::vector<IniEntry> CharFileEntries(const SheetState& state);

@@ -35,4 +35,19 @@ inline std::string NotInCp932(std::string_view text) {
   return Fill("「%1」はこのファイルの文字コード（CP932）で書けません", {text});
 }
 
+// Character files: Load and Save.
+
+// Load: a value that would leave its range; the box is captioned
+// kLoadErrorCaption (texts/program_texts.h).
+inline constexpr const char* kLoadOverflowMessage = "値が範囲を超えるため読み込めません";
+// Load: a value that is no number of its kind.
+inline std::string CannotLoadValue(std::string_view key, std::string_view text) {
+  return Fill("「%1」の値「%2」は読み込めません", {key, text});
+}
+// Save: the caption and text of the box when the file cannot be written.
+inline constexpr const char* kSaveErrorCaption = "保存エラー";
+inline std::string CannotSave(std::string_view path, std::string_view reason) {
+  return Fill("「%1」に保存できません（%2）", {path, reason});
+}
+
 }  // namespace orrinwick::texts
