@@ -5,12 +5,12 @@
 
 #include "profile/Mod_IniFile.h"
 #include "rules/numbers.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 
 namespace {
 constexpr int kMaxClasses = 21;  // Class-00 .. Class-20
-constexpr const char* kSettingsFaultHeader = "設定ファイルの値を読めません";
 }  // namespace
 
 ClassList LoadClassList(Notifier& notify) {
@@ -40,7 +40,9 @@ ClassParams LoadClassParams(const std::string& section, bool class_list_empty, N
   const std::vector<std::string> texts = Mod_IniFile::Ini_ReadAll(keys, "", notify);
 
   std::string faults;
-  auto fault = [&](size_t k) { faults += "\n[" + section + "] " + kKeys[k] + "=" + texts[k]; };
+  auto fault = [&](size_t k) {
+    faults += '\n' + texts::SettingsFault(section, kKeys[k], texts[k]);
+  };
   for (size_t i = 0; i < 7; ++i) {
     if (auto v = TextToInt16(texts[i])) {
       p.BaseStat[i] = *v;
@@ -62,7 +64,7 @@ ClassParams LoadClassParams(const std::string& section, bool class_list_empty, N
     }
   }
 
-  if (!faults.empty()) notify.Notify(kSettingsFaultHeader + faults, "");
+  if (!faults.empty()) notify.Notify(texts::kSettingsFaultHeader + faults, "");
   return p;
 }
 

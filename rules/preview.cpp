@@ -2,6 +2,7 @@
 
 #include "rules/figures.h"
 #include "rules/numbers.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 
@@ -24,15 +25,16 @@ const std::vector<const Figure*>& Moved() {
 }
 
 std::string Describe(const Preview& p) {
-  if (p.refused) return "変化なし";
+  if (p.refused) return texts::kPreviewNoChange;
   std::string out;
   if (!p.class_after.empty()) out = p.class_after;
   for (const FigureChange& c : p.changes) {
-    if (!out.empty()) out += ", ";
-    out += c.label + " ";
-    out += c.delta ? SignedNumText(*c.delta) : (c.after.empty() ? "なし" : c.after);
+    if (!out.empty()) out += texts::kPreviewSeparator;
+    out += texts::PreviewItem(
+        c.label,
+        c.delta ? SignedNumText(*c.delta) : (c.after.empty() ? texts::kPreviewEmptyText : c.after));
   }
-  return out.empty() ? "変化なし" : out;
+  return out.empty() ? texts::kPreviewNoChange : out;
 }
 
 }  // namespace
@@ -65,16 +67,17 @@ std::string PreviewTooltip(const Sheet& sheet, ControlId id) {
   if (IsCheck(id.ctl)) {
     const bool taken = sheet.Value(id) == 1;
     const Preview p = PreviewChange(sheet, id, taken ? 0 : 1);
-    return std::string(taken ? "外すと: " : "取ると: ") + Describe(p);
+    return taken ? texts::PreviewClear(Describe(p)) : texts::PreviewTake(Describe(p));
   }
   if (id.ctl == Ctl::HScr_LV) {
     const int16_t level = sheet.Value(id);
-    if (level >= 99) return "最高レベル";
-    return "次のレベル: " + Describe(PreviewChange(sheet, id, static_cast<int16_t>(level + 1)));
+    if (level >= 99) return texts::kPreviewTopLevel;
+    return texts::PreviewNextLevel(
+        Describe(PreviewChange(sheet, id, static_cast<int16_t>(level + 1))));
   }
   if (!IsBar(id.ctl)) return {};
-  return "◀ " + Describe(PreviewChange(sheet, id, kSpinDown)) + "\n▶ " +
-         Describe(PreviewChange(sheet, id, kSpinUp));
+  return texts::PreviewSteps(Describe(PreviewChange(sheet, id, kSpinDown)),
+                             Describe(PreviewChange(sheet, id, kSpinUp)));
 }
 
 }  // namespace orrinwick

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rules/numbers.h"
+#include "texts/program_texts.h"
 
 namespace orrinwick {
 
@@ -399,7 +400,7 @@ bool Sheet::Calc_Status() {
   auto tenths = ToInt16(t);
   if (!tenths) return fail();
   const float per_second = static_cast<float>(*tenths / 10.0);
-  std::string heal = Format0_0(per_second) + "/s";
+  std::string heal = Format0_0(per_second) + texts::kHealUnit;
 
   // Everything computed: now the captions, in their order.
   for (int i = 0; i < 4; ++i) SetCaption({Ctl::Lbl_Status, i}, std::move(status[static_cast<size_t>(i)]));

@@ -34,6 +34,8 @@
 
 #include "profile/notifier.h"
 #include "rules/class_table.h"
+#include "texts/planner_texts.h"
+#include "texts/program_texts.h"
 
 namespace orrinwick {
 
@@ -102,9 +104,10 @@ struct SheetState {
   std::string Lbl_RealLife = "Lbl_RealLife";
   std::string Lbl_MANA = "Lbl_MANA";
   std::string Lbl_RealMana = "Lbl_RealMana";
-  std::array<std::string, 3> Lbl_Enchant{"+50", "+50", "+50"};
-  std::string Lbl_ManaHeal = "+256";
-  std::string Lbl_Heal = "10.0/s";
+  std::array<std::string, 3> Lbl_Enchant{texts::kEnchantSampleCaption, texts::kEnchantSampleCaption,
+                                         texts::kEnchantSampleCaption};
+  std::string Lbl_ManaHeal = texts::kManaHealSampleCaption;
+  std::string Lbl_Heal = texts::kHealSampleCaption;
 
   int16_t HScr_Class = kSpinRest;
   int16_t HScr_LV = 1;
@@ -130,7 +133,7 @@ class SheetView {
 };
 
 // The message shown when an edit's recalculation would leave 16 bits.
-inline constexpr const char* kEditOverflowMessage = "値が範囲を超えるため変更できません";
+using texts::kEditOverflowMessage;
 
 class Sheet {
  public:

@@ -1,6 +1,7 @@
 #include "rules/summary.h"
 
 #include "rules/numbers.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 
@@ -15,13 +16,13 @@ std::string Word(ControlId id) {
 std::string Value(const SheetState& s, ControlId id) {
   const Figure& f = *FindFigure(id);
   std::string text = FigureText(s, f);
-  if (*f.unit != '\0') text += std::string(" ") + f.unit;
+  if (*f.unit != '\0') text = texts::SummaryWithUnit(text, f.unit);
   return text;
 }
 
 // " (123)" after a figure when equipment changes it.
 std::string WithEquipment(const std::string& plain, const std::string& real) {
-  return real.empty() ? plain : plain + " " + real;
+  return real.empty() ? plain : texts::SummaryWithEquipment(plain, real);
 }
 
 }  // namespace
@@ -29,28 +30,31 @@ std::string WithEquipment(const std::string& plain, const std::string& real) {
 std::string BuildSummary(const SheetState& s) {
   std::string out;
   auto line = [&out](const std::string& text) { out += text + "\n"; };
-  auto named = [&s](ControlId id) { return Word(id) + " : " + Value(s, id); };
+  auto named = [&s](ControlId id) { return texts::SummaryField(Word(id), Value(s, id)); };
   line(named({Ctl::Lbl_Class}));
-  line(named({Ctl::Lbl_LV}) + "   " + named({Ctl::Lbl_Bonus}));
+  line(named({Ctl::Lbl_LV}) + texts::kSummaryGap + named({Ctl::Lbl_Bonus}));
   for (int i = 0; i < 4; ++i) {
     const int16_t points = s.AddStat[static_cast<size_t>(i)];
     const std::string added = points > 0 ? "+" + IntText(points) : IntText(points);
-    line(named({Ctl::Lbl_Status, i}) + " (" + added + ")");
+    line(texts::SummaryAside(named({Ctl::Lbl_Status, i}), added));
   }
   line(named({Ctl::Lbl_STAMINA}));
-  line(Word({Ctl::Lbl_LIFE}) + " : " + WithEquipment(s.Lbl_LIFE, s.Lbl_RealLife));
-  line(Word({Ctl::Lbl_MANA}) + " : " + WithEquipment(s.Lbl_MANA, s.Lbl_RealMana));
-  line(named({Ctl::Lbl_ManaHeal}) + " (" + s.Lbl_Heal + ")");
-  line(named({Ctl::Lbl_Enchant, 0}) + "   " + named({Ctl::Lbl_Enchant, 1}) + "   " +
-       named({Ctl::Lbl_Enchant, 2}));
+  line(texts::SummaryField(Word({Ctl::Lbl_LIFE}), WithEquipment(s.Lbl_LIFE, s.Lbl_RealLife)));
+  line(texts::SummaryField(Word({Ctl::Lbl_MANA}), WithEquipment(s.Lbl_MANA, s.Lbl_RealMana)));
+  line(texts::SummaryAside(named({Ctl::Lbl_ManaHeal}), s.Lbl_Heal));
+  line(named({Ctl::Lbl_Enchant, 0}) + texts::kSummaryGap + named({Ctl::Lbl_Enchant, 1}) +
+       texts::kSummaryGap + named({Ctl::Lbl_Enchant, 2}));
   // One line per difficulty: the rewards taken on it, by the boxes' captions.
   for (int q = 0; q < 3; ++q) {
     std::string taken;
     for (Ctl box : {Ctl::Chk_Bonus, Ctl::Chk_Life}) {
       const Figure& f = *FindFigure({box, q});
-      if (ValueIn(s, f.id) == 1) taken += std::string(" ") + f.words;
+      if (ValueIn(s, f.id) != 1) continue;
+      if (!taken.empty()) taken += texts::kSummaryTakenSeparator;
+      taken += f.words;
     }
-    line(Word({Ctl::Chk_Bonus, q}) + " :" + (taken.empty() ? " -" : taken));
+    line(texts::SummaryField(Word({Ctl::Chk_Bonus, q}),
+                             taken.empty() ? texts::kSummaryNoneTaken : taken));
   }
   return out;
 }

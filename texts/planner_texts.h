@@ -50,4 +50,85 @@ inline std::string CannotSave(std::string_view path, std::string_view reason) {
   return Fill("「%1」に保存できません（%2）", {path, reason});
 }
 
+// Settings file.
+
+// In a box with the application title: class values that are not numbers,
+// one line each under the heading.
+inline constexpr const char* kSettingsFaultHeader = "設定ファイルの値を読めません";
+inline std::string SettingsFault(std::string_view section, std::string_view key,
+                                 std::string_view text) {
+  return Fill("[%1] %2=%3", {section, key, text});
+}
+
+// Edits.
+
+// In a box with the application title: an edit whose figures would leave
+// their range; the edit is undone.
+inline constexpr const char* kEditOverflowMessage = "値が範囲を超えるため変更できません";
+
+// Step previews: a control's tooltip says what its next step would change.
+// A change is the figure's name and its signed change or new text
+// ("VIT +1, LIFE +3"), changes joined by kPreviewSeparator.
+
+inline std::string PreviewItem(std::string_view name, std::string_view change) {
+  return Fill("%1 %2", {name, change});
+}
+inline constexpr const char* kPreviewSeparator = ", ";
+// The step would change nothing, or would be refused.
+inline constexpr const char* kPreviewNoChange = "変化なし";
+// A figure whose new text is empty.
+inline constexpr const char* kPreviewEmptyText = "なし";
+// A box: what taking it, or clearing a taken one, would change.
+inline std::string PreviewTake(std::string_view changes) {
+  return Fill("取ると: %1", {changes});
+}
+inline std::string PreviewClear(std::string_view changes) {
+  return Fill("外すと: %1", {changes});
+}
+// The level bar: what one more level brings, or that there is none.
+inline std::string PreviewNextLevel(std::string_view changes) {
+  return Fill("次のレベル: %1", {changes});
+}
+inline constexpr const char* kPreviewTopLevel = "最高レベル";
+// A spin bar: a step down, then a step up.
+inline std::string PreviewSteps(std::string_view down, std::string_view up) {
+  return Fill("◀ %1\n▶ %2", {down, up});
+}
+
+// Build summary: the build as plain text for the clipboard, in the window's
+// own words (the row words come from the figure table):
+//
+//   Class : 剣士
+//   Level : 2   Bonus : 4
+//   STR : 20 (0)            one line per attribute, with the points added
+//   STAMINA : 82
+//   LIFE : 85 (86)          with equipment in parentheses, when it adds
+//   MANA : 11
+//   ManaHeal : 0 % (0.1/s)
+//   追加 Life : +1   追加 Mana : 0   追加 Mana : 0 %
+//   普通 : Bonus+5 Life+20  one line per difficulty, the boxes taken
+//   悪夢 : -
+
+// "Level : 2"; a value with a unit is "0 %".
+inline std::string SummaryField(std::string_view word, std::string_view value) {
+  return Fill("%1 : %2", {word, value});
+}
+inline std::string SummaryWithUnit(std::string_view value, std::string_view unit) {
+  return Fill("%1 %2", {value, unit});
+}
+// Between two fields on one line.
+inline constexpr const char* kSummaryGap = "   ";
+// A figure with what goes with it: "VIT : 26 (+1)", "ManaHeal : 0 % (0.1/s)";
+// life and mana with equipment come in parentheses already ("85 (86)").
+inline std::string SummaryAside(std::string_view text, std::string_view aside) {
+  return Fill("%1 (%2)", {text, aside});
+}
+inline std::string SummaryWithEquipment(std::string_view plain, std::string_view real) {
+  return Fill("%1 %2", {plain, real});
+}
+// A difficulty's line: the captions of the boxes taken, joined by blanks, or
+// kSummaryNoneTaken.
+inline constexpr const char* kSummaryTakenSeparator = " ";
+inline constexpr const char* kSummaryNoneTaken = "-";
+
 }  // namespace orrinwick::texts

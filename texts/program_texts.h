@@ -25,4 +25,14 @@ inline constexpr const char* kNotCharFileMessage = "キャラデータファイ�
 // Load: a file saved in a later format than this program reads.
 inline constexpr const char* kNewerVersionMessage = "PGのVersionが古い為読めません";
 
+// The value labels' captions before the window first fills them in (kept in
+// SheetState, rules/sheet.h, where a figure label's caption is its own name,
+// "Lbl_LIFE"): the bonus labels and the regeneration show sample values.
+inline constexpr const char* kEnchantSampleCaption = "+50";    // Lbl_Enchant(0) to (2)
+inline constexpr const char* kManaHealSampleCaption = "+256";  // Lbl_ManaHeal
+inline constexpr const char* kHealSampleCaption = "10.0/s";    // Lbl_Heal
+
+// After the mana regained per second in Lbl_Heal: "1.2/s".
+inline constexpr const char* kHealUnit = "/s";
+
 }  // namespace orrinwick::texts
