@@ -21,6 +21,7 @@
 #include "app/planner.h"
 #include "app/window_icon.h"
 #include "charfile/charfile.h"
+#include "texts/program_texts.h"
 
 namespace orrinwick {
 
@@ -71,15 +72,15 @@ void Frm_Main::BuildMenu() {
   QMenuBar* bar = menuBar();
   // The menus keep the desktop's menu font; the controls get the window's.
   bar->setFont(QApplication::font(bar));
-  QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+  QMenu* file = bar->addMenu(QString::fromUtf8(texts::kMenuFile));
   file->setObjectName(QStringLiteral("M_FILE"));
-  QAction* load = file->addAction(QStringLiteral("ｷｬﾗﾃﾞｰﾀ読込(&L)..."));
+  QAction* load = file->addAction(QString::fromUtf8(texts::kMenuLoad));
   load->setObjectName(QStringLiteral("M_LOAD"));
   file->addSeparator()->setObjectName(QStringLiteral("SEP00"));
-  QAction* save = file->addAction(QStringLiteral("ｷｬﾗﾃﾞｰﾀ保存(&S)..."));
+  QAction* save = file->addAction(QString::fromUtf8(texts::kMenuSave));
   save->setObjectName(QStringLiteral("M_SAVE"));
   file->addSeparator()->setObjectName(QStringLiteral("SEP01"));
-  QAction* close = file->addAction(QStringLiteral("閉じる(&C)"));
+  QAction* close = file->addAction(QString::fromUtf8(texts::kMenuClose));
   close->setObjectName(QStringLiteral("M_CLOSE"));
   connect(load, &QAction::triggered, this, &Frm_Main::M_LOAD_Click);
   connect(save, &QAction::triggered, this, &Frm_Main::M_SAVE_Click);

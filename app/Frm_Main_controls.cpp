@@ -14,6 +14,7 @@
 #include "app/spin_bar.h"
 #include "app/window_font.h"
 #include "rules/figures.h"
+#include "texts/program_texts.h"
 
 namespace orrinwick {
 
@@ -87,7 +88,7 @@ void Frm_Main::BuildControls() {
   caption_label(client, {Ctl::Lbl_Bonus}, TwipsRect(4560, 480, 375, 255), Align::Right);
 
   // The frame's controls are placed relative to the frame.
-  auto* frame = new QGroupBox(QStringLiteral("Status"), client);
+  auto* frame = new QGroupBox(QString::fromUtf8(texts::kStatusFrameCaption), client);
   frame->setObjectName(QStringLiteral("Fra_Status"));
   frame->setGeometry(TwipsRect(120, 840, 2895, 3015));
   frame->setFocusPolicy(Qt::NoFocus);
@@ -134,7 +135,7 @@ void Frm_Main::BuildControls() {
     MakeLabel(client, RowLabel({Ctl::Lbl_Enchant, i}), TwipsRect(3120, top, 1335, 255), Align::Left)
         ->setObjectName(QStringLiteral("Lbl_EnchantLab(%1)").arg(i));
     caption_label(client, {Ctl::Lbl_Enchant, i}, TwipsRect(4440, top, 495, 255), Align::Right)
-        ->setText(QStringLiteral("+50"));
+        ->setText(QString::fromUtf8(texts::kEnchantSampleCaption));
     spin_bar(client, {Ctl::HScr_Enchant, i}, TwipsRect(5160, top, 495, 255));
   }
   FixedLabel(client, "Lbl_Unit", Unit({Ctl::Lbl_Enchant, 2}), TwipsRect(4920, 2880, 135, 255));
@@ -142,12 +143,12 @@ void Frm_Main::BuildControls() {
   FixedLabel(client, "Lbl_ManaHealLab", RowLabel({Ctl::Lbl_ManaHeal}),
              TwipsRect(3120, 3240, 1335, 255));
   caption_label(client, {Ctl::Lbl_ManaHeal}, TwipsRect(4440, 3240, 495, 255), Align::Right)
-      ->setText(QStringLiteral("+256"));
+      ->setText(QString::fromUtf8(texts::kManaHealSampleCaption));
   FixedLabel(client, "Lbl_ManaHealUnit", Unit({Ctl::Lbl_ManaHeal}),
              TwipsRect(4920, 3240, 135, 255));
   spin_bar(client, {Ctl::HScr_ManaHeal}, TwipsRect(5160, 3240, 495, 255));
   caption_label(client, {Ctl::Lbl_Heal}, TwipsRect(5760, 3240, 735, 255), Align::Right)
-      ->setText(QStringLiteral("10.0/s"));
+      ->setText(QString::fromUtf8(texts::kHealSampleCaption));
 
   level->setFocus(Qt::OtherFocusReason);
 }

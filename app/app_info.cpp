@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "texts/program_texts.h"
+
 #ifndef ORRINWICK_APP_TITLE
 #error "ORRINWICK_APP_TITLE comes from app/CMakeLists.txt"
 #endif
@@ -28,14 +30,10 @@ int AppVersionMinor() {
 }
 
 std::string WindowCaption(std::string_view title, int major, int minor) {
-  std::string caption(title);
-  caption += "  Ver";
-  caption += DecimalText(major);
-  caption += '.';
   // Pattern "00": a single digit gets a leading zero.
-  if (minor >= 0 && minor < 10) caption += '0';
-  caption += DecimalText(minor);
-  return caption;
+  std::string minor_00 = DecimalText(minor);
+  if (minor >= 0 && minor < 10) minor_00.insert(0, 1, '0');
+  return texts::WindowCaption(title, DecimalText(major), minor_00);
 }
 
 std::string AppCaption() {

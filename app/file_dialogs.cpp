@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "texts/program_texts.h"
+
 namespace orrinwick {
 
 std::unique_ptr<QFileDialog> QtFileDialogs::MakeDialog(Mode mode) const {
@@ -17,8 +19,8 @@ std::unique_ptr<QFileDialog> QtFileDialogs::MakeDialog(Mode mode) const {
   // HideNameFilterDetails keeps out of sight: "全てのファイル(*.*)" is shown but
   // matches every name, also one without a dot.
   dialog->setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog->setNameFilters(
-      QStringList{QString::fromUtf8(kCharFileFilter), QString::fromUtf8(kAllFilesFilter)});
+  dialog->setNameFilters(QStringList{QString::fromUtf8(texts::kCharFileFilter),
+                                     QString::fromUtf8(texts::kAllFilesFilter)});
   dialog->setDefaultSuffix(QString());
   if (!last_path_.isEmpty()) dialog->selectFile(last_path_);
   return dialog;

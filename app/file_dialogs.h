@@ -25,11 +25,6 @@ class FileDialogs {
   virtual std::optional<std::string> AskSavePath() = 0;
 };
 
-// The name filters: the shown name, then the pattern group that the dialog
-// hides.
-inline constexpr const char* kCharFileFilter = "キャラデータファイル(*.st) (*.st)";
-inline constexpr const char* kAllFilesFilter = "全てのファイル(*.*) (*)";
-
 // Both dialogs show the filters "キャラデータファイル(*.st)" and "全てのファイル(*.*)"
 // (the second matches every file name, with or without a dot), take a
 // typed name whether or not the file exists (Load then refuses a missing file

@@ -16,7 +16,33 @@
 // file faults) are in texts/planner_texts.h.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "texts/fill.h"
+
 namespace orrinwick::texts {
+
+// The window's caption: the title, two blanks, "Ver", the major version, ".",
+// the minor version in at least two digits ("Orrinwick  Ver0.03").
+inline std::string WindowCaption(std::string_view title, std::string_view major,
+                                 std::string_view minor_00) {
+  return Fill("%1  Ver%2.%3", {title, major, minor_00});
+}
+
+// The menu bar: one menu, its three commands between separators.
+inline constexpr const char* kMenuFile = "ﾌｧｲﾙ(&F)";            // M_FILE
+inline constexpr const char* kMenuLoad = "ｷｬﾗﾃﾞｰﾀ読込(&L)...";  // M_LOAD
+inline constexpr const char* kMenuSave = "ｷｬﾗﾃﾞｰﾀ保存(&S)...";  // M_SAVE
+inline constexpr const char* kMenuClose = "閉じる(&C)";         // M_CLOSE
+
+// The frame around the attributes, stamina, life and mana.
+inline constexpr const char* kStatusFrameCaption = "Status";  // Fra_Status
+
+// The Load and Save dialogs' filters: the shown name, then the pattern group
+// that the dialog hides ("全てのファイル(*.*)" matches names without a dot too).
+inline constexpr const char* kCharFileFilter = "キャラデータファイル(*.st) (*.st)";
+inline constexpr const char* kAllFilesFilter = "全てのファイル(*.*) (*)";
 
 // Load: the caption of every box that refuses a file.
 inline constexpr const char* kLoadErrorCaption = "読込エラー";
