@@ -131,4 +131,47 @@ inline std::string SummaryWithEquipment(std::string_view plain, std::string_view
 inline constexpr const char* kSummaryTakenSeparator = " ";
 inline constexpr const char* kSummaryNoneTaken = "-";
 
+// The companion command orrinwick-sheet: --help, and its lines on standard
+// error, each "orrinwick-sheet: FILE: fault" or "orrinwick-sheet: what".
+
+inline constexpr const char* kToolUsage =
+    "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
+    "\n"
+    "Loads each character file into a fresh sheet, as the window's Load command\n"
+    "does, and prints its figures: a table with one column per file, or with\n"
+    "--json an array of one object per file. --diff compares two builds and\n"
+    "gives the change of every figure from A to B.\n"
+    "\n"
+    "  --settings FILE  the settings file with the class table\n"
+    "                   (default: orrinwick.ini beside this program)\n"
+    "  --json           JSON output (UTF-8)\n"
+    "  --diff           compare exactly two files\n"
+    "  --help           this text\n"
+    "  --version        the program's version\n"
+    "\n"
+    "Exit status: 0 every file loaded, 1 a file was refused or the output could\n"
+    "not be written, 2 a usage error or a settings file that cannot be read.\n";
+inline std::string ToolVersionLine(std::string_view version) {
+  return Fill("orrinwick-sheet %1", {version});
+}
+// A character file, the settings file or standard output that failed; the
+// fault is the system's words or a message the window would show in a box.
+inline std::string ToolFileLine(std::string_view file, std::string_view fault) {
+  return Fill("orrinwick-sheet: %1: %2", {file, fault});
+}
+inline constexpr const char* kToolStandardOutput = "standard output";
+// Usage errors, each followed by kToolUsage.
+inline std::string ToolLine(std::string_view what) {
+  return Fill("orrinwick-sheet: %1", {what});
+}
+inline constexpr const char* kToolSettingsNeedsFile = "--settings needs a file";
+inline std::string ToolUnknownOption(std::string_view option) {
+  return Fill("unknown option %1", {option});
+}
+inline constexpr const char* kToolNoFile = "no character file given";
+inline constexpr const char* kToolDiffNeedsTwo = "--diff compares exactly two files";
+// The table's head over the column of changes (--diff).
+inline constexpr const char* kToolChangeColumn = "change";
+
 }  // namespace orrinwick::texts

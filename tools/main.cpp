@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "texts/planner_texts.h"
 #include "tools/fd_output.h"
 #include "tools/sheet_tool.h"
 
@@ -17,8 +18,10 @@ int main(int argc, char** argv) {
   out.flush();
   // Figures that did not reach their reader are no success, whatever was loaded.
   if (out_buffer.error() != 0 || !out) {
-    std::cerr << "orrinwick-sheet: standard output: "
-              << std::strerror(out_buffer.error() != 0 ? out_buffer.error() : EIO) << '\n';
+    std::cerr << orrinwick::texts::ToolFileLine(
+                     orrinwick::texts::kToolStandardOutput,
+                     std::strerror(out_buffer.error() != 0 ? out_buffer.error() : EIO))
+              << '\n';
     return 1;
   }
   return status;

@@ -14,30 +14,10 @@
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick::sheet_tool {
 namespace {
-
-constexpr const char* kProgram = "orrinwick-sheet";
-
-constexpr const char* kUsage =
-    "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
-    "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
-    "\n"
-    "Loads each character file into a fresh sheet, as the window's Load command\n"
-    "does, and prints its figures: a table with one column per file, or with\n"
-    "--json an array of one object per file. --diff compares two builds and\n"
-    "gives the change of every figure from A to B.\n"
-    "\n"
-    "  --settings FILE  the settings file with the class table\n"
-    "                   (default: orrinwick.ini beside this program)\n"
-    "  --json           JSON output (UTF-8)\n"
-    "  --diff           compare exactly two files\n"
-    "  --help           this text\n"
-    "  --version        the program's version\n"
-    "\n"
-    "Exit status: 0 every file loaded, 1 a file was refused or the output could\n"
-    "not be written, 2 a usage error or a settings file that cannot be read.\n";
 
 bool IsWide(int32_t cp) {
   struct Range {
@@ -64,7 +44,7 @@ bool IsZeroWidth(int32_t cp) {
 
 // One line on standard error about a file: the program, the file, the fault.
 void FileMessage(std::ostream& err, const std::string& file, const std::string& text) {
-  err << kProgram << ": " << file << ": " << text << '\n';
+  err << texts::ToolFileLine(file, text) << '\n';
 }
 
 // Messages the core would show in a box: on standard error, each line a
@@ -144,7 +124,7 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
   std::vector<std::vector<std::string>> lines;
   std::vector<std::string> head{""};
   for (const Loaded* f : shown) head.push_back(f->file);
-  if (diff) head.push_back("change");
+  if (diff) head.push_back(texts::kToolChangeColumn);
   lines.push_back(std::move(head));
   for (const Figure& figure : Figures()) {
     std::vector<std::string> line{FigureName(figure)};
@@ -277,7 +257,7 @@ void PrintJson(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
 }
 
 int UsageError(std::ostream& err, const std::string& what) {
-  err << kProgram << ": " << what << '\n' << kUsage;
+  err << texts::ToolLine(what) << '\n' << texts::kToolUsage;
   return 2;
 }
 
@@ -373,10 +353,10 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
     } else if (a == "--") {
       options_done = true;
     } else if (a == "--help" || a == "-h") {
-      out << kUsage;
+      out << texts::kToolUsage;
       return 0;
     } else if (a == "--version") {
-      out << kProgram << ' ' << ORRINWICK_VERSION << '\n';
+      out << texts::ToolVersionLine(ORRINWICK_VERSION) << '\n';
       return 0;
     } else if (a == "--json") {
       json = true;
@@ -384,17 +364,17 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
       diff = true;
     } else if (a == "--settings") {
       if (i + 1 >= args.size() || args[i + 1].empty())
-        return UsageError(err, "--settings needs a file");
+        return UsageError(err, texts::kToolSettingsNeedsFile);
       settings = args[++i];
     } else if (a.rfind("--settings=", 0) == 0) {
-      if (a.size() == 11) return UsageError(err, "--settings needs a file");
+      if (a.size() == 11) return UsageError(err, texts::kToolSettingsNeedsFile);
       settings = a.substr(11);
     } else {
-      return UsageError(err, "unknown option " + a);
+      return UsageError(err, texts::ToolUnknownOption(a));
     }
   }
-  if (files.empty()) return UsageError(err, "no character file given");
-  if (diff && files.size() != 2) return UsageError(err, "--diff compares exactly two files");
+  if (files.empty()) return UsageError(err, texts::kToolNoFile);
+  if (diff && files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
   // The class table decides every figure: without it a build would print as
   // one of no class with figures of zero, as though they were right.
   const std::string settings_path = settings ? *settings : exe_settings;
