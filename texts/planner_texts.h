@@ -1,7 +1,12 @@
 // The texts this program added to the ones it has always had, by feature: why
 // a file cannot be read or written, the messages about values out of range,
 // the step previews, the build summary, the companion command. They may be
-// reworded; tests still compare them exactly.
+// reworded (tests compare them exactly, so a rewording changes the tests); a
+// new dialog or window adds a section of its own.
+//
+// Kept in their tables: the words a figure's name adds to its row's word
+// ("LIFE 追加込み", "ManaHeal /s") and the tool's JSON keys, in the figure
+// table, rules/figures.cpp.
 //
 // The program's own fixed texts (menus, labels, the Load command's messages),
 // which users and stored files rely on, are in texts/program_texts.h.
@@ -21,9 +26,11 @@ namespace orrinwick::texts {
 inline std::string CannotReadFile(std::string_view path, std::string_view reason) {
   return Fill("「%1」を読めません（%2）", {path, reason});
 }
-// Read: the path names something other than a file or a folder.
+// Read: the path names a device, a pipe or a socket (a folder gets the
+// system's words).
 inline constexpr const char* kNotRegularFile = "通常のファイルではありません";
-// Write: names and values that would break the file's lines.
+// Write: names and values that would break the file's lines, or that the
+// file's encoding cannot hold.
 inline constexpr const char* kBadSectionName = "セクション名に改行や「]」は使えません";
 inline constexpr const char* kBadKeyName =
     "キー名に改行や「=」は使えず、「[」「;」で始めることもできません";

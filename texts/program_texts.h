@@ -10,7 +10,9 @@
 // - the character file's sections and keys ("[Status]", "AddMana_P"): the
 //   key table, charfile/charfile_keys.cpp;
 // - the settings file's sections and keys ("Class-00", "StartSTR"): the
-//   class table, rules/class_table.cpp.
+//   class table, rules/class_table.cpp;
+// - the window's font ("ＭＳ ゴシック" and the fallbacks for it):
+//   app/window_font.h.
 //
 // The texts added to these (previews, the summary, the companion command,
 // file faults) are in texts/planner_texts.h.
