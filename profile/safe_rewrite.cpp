@@ -19,6 +19,7 @@
 
 #include "profile/file_cache.h"
 #include "profile/file_ops.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick::Mod_IniFile {
 
@@ -134,7 +135,7 @@ void RemoveStaleTemps(const std::string& folder, std::string_view name) {
 
 std::string NotAFile(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return SystemMessage(EISDIR);
-  return "通常のファイルではありません";
+  return texts::kNotRegularFile;
 }
 
 // The path the kernel reached with fd, from /proc: no user-space walk of links.
@@ -171,7 +172,7 @@ bool RealPathOfFile(int fd, const struct stat& st, std::string& out, std::string
   }
   struct stat now {};
   if (::lstat(out.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-    reason = "保存中にファイルが移動または削除されました";
+    reason = texts::kMovedWhileSaving;
     return false;
   }
   return true;
@@ -415,7 +416,7 @@ Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old
     // Put the old contents back; only when that fails too is the copy kept.
     if (WriteInto(r.ops, r.target.fd, old_bytes) != 0) {
       Outcome outcome = Fail(err);
-      outcome.reason += "。元の内容は「" + copy + "」に残してあります";
+      outcome.reason = texts::OldContentsKept(outcome.reason, copy);
       return outcome;
     }
     ::unlink(copy.c_str());

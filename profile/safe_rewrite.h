@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "texts/planner_texts.h"
+
 namespace orrinwick::profile_detail {
 
 // The file a save writes. The kernel follows any links when it is opened
@@ -44,7 +46,7 @@ class Target {
 bool OpenTarget(const std::string& path, Target& out, std::string& reason);
 
 // The reason given when the file changed between its reading and the save.
-inline constexpr const char* kChangedMeanwhile = "保存中にファイルが外から変更されました";
+using texts::kChangedMeanwhile;
 
 struct Outcome {
   bool ok = true;

@@ -41,6 +41,15 @@ inline std::string NotValidUtf8(std::string_view text) {
 inline std::string NotInCp932(std::string_view text) {
   return Fill("「%1」はこのファイルの文字コード（CP932）で書けません", {text});
 }
+// Save: the file changed, or was moved or removed, between its reading and
+// the save; the save is not made.
+inline constexpr const char* kChangedMeanwhile = "保存中にファイルが外から変更されました";
+inline constexpr const char* kMovedWhileSaving = "保存中にファイルが移動または削除されました";
+// Save in place: the write failed and the old contents could not be put back;
+// they are in a copy beside the file.
+inline std::string OldContentsKept(std::string_view reason, std::string_view copy) {
+  return Fill("%1。元の内容は「%2」に残してあります", {reason, copy});
+}
 
 // Character files: Load and Save.
 
