@@ -16,6 +16,7 @@
 #include "app/accessibility.h"
 #include "app/app_info.h"
 #include "app/client_area.h"
+#include "app/entry_dialog.h"
 #include "app/file_dialogs.h"
 #include "app/fitting_label.h"
 #include "app/planner.h"
@@ -51,6 +52,7 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   Form_Load();
   NameControls(*this);
   planner_ = std::make_unique<Planner>(*this);
+  entry_ = new EntryOpener(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {
@@ -166,6 +168,12 @@ void Frm_Main::M_LOAD_Click() {
   SheetState before = sheet_.Snapshot();
   // A refused file leaves the sheet as it was: no step to take back.
   if (LoadCharFile(sheet_, *path, notifier_).ok && !(sheet_.State() == before))
+    planner_->Record(std::move(before));
+}
+
+void Frm_Main::LoadEntry(const CharFileTexts& texts) {
+  SheetState before = sheet_.Snapshot();
+  if (LoadCharTexts(sheet_, texts, notifier_).ok && !(sheet_.State() == before))
     planner_->Record(std::move(before));
 }
 

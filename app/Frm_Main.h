@@ -10,6 +10,7 @@
 //   FittingLabel  every label: a text too wide is elided, whole in the tooltip.
 //   accessibility.h  the controls' names and descriptions for screen readers.
 //   Planner       undo and redo, the step previews, copying the build.
+//   EntryOpener   the entry dialog "数値入力" (Ctrl+E): the build typed in.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->
@@ -32,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "charfile/charfile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
 
@@ -40,6 +42,7 @@ class QStyle;
 
 namespace orrinwick {
 
+class EntryOpener;
 class FileDialogs;
 class Planner;
 
@@ -66,6 +69,9 @@ class Frm_Main final : public QMainWindow, private SheetView {
   void M_LOAD_Click();
   void M_SAVE_Click();
   void M_CLOSE_Click();
+  // The entry dialog's OK: the seventeen values of a character file, loaded
+  // as the Load command loads them, as one undo step.
+  void LoadEntry(const CharFileTexts& texts);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -105,6 +111,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   bool centred_ = false;
   // Undo and redo, the step previews and copying the build (app/planner.h).
   std::unique_ptr<Planner> planner_;
+  EntryOpener* entry_ = nullptr;  // a child of the window
 };
 
 }  // namespace orrinwick

@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeySequence>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolTip>
 #include <QWidget>
 #include <string>
 
 #include "app/Frm_Main.h"
+#include "app/arrow_hold.h"
 #include "app/fitting_label.h"
 #include "rules/preview.h"
 #include "rules/summary.h"
@@ -31,17 +33,20 @@ Planner::Planner(Frm_Main& window) : window_(window) {
            &Planner::Redo);
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_C)}, &Planner::CopyBuild);
 
+  hold_ = new ArrowHold(this);
   // The controls that take input; the captions have no step to preview.
   for (const ControlId& id : AllControls()) {
     if (!IsBar(id.ctl) && !IsCheck(id.ctl)) continue;
     QWidget* w = window_.Control(id);
     if (w == nullptr) continue;
+    if (auto* bar = qobject_cast<QScrollBar*>(w)) hold_->Watch(bar);
     previewed_.insert(w, id);
     w->installEventFilter(this);
   }
 }
 
 void Planner::Record(SheetState before) {
+  if (!hold_->BeginsStep()) return;
   history_.Record(std::move(before));
 }
 

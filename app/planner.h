@@ -18,6 +18,7 @@ class QEvent;
 
 namespace orrinwick {
 
+class ArrowHold;
 class Frm_Main;
 
 class Planner final : public QObject {
@@ -29,7 +30,8 @@ class Planner final : public QObject {
   explicit Planner(Frm_Main& window);
 
   // After a user action that changed the sheet: `before` is the state it
-  // started from. Clears the redo steps.
+  // started from. Clears the redo steps. The repeats of a held arrow join the
+  // step its first change began.
   void Record(SheetState before);
 
   void Undo();
@@ -45,6 +47,7 @@ class Planner final : public QObject {
  private:
   Frm_Main& window_;
   History history_;
+  ArrowHold* hold_ = nullptr;
   // The widgets that preview their step, and the control each one shows.
   QHash<const QObject*, ControlId> previewed_;
 };

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QStyleFactory>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace orrinwick {
 
@@ -29,6 +31,19 @@ class LevelBar final : public QScrollBar {
       }
     }
     QScrollBar::keyPressEvent(event);
+  }
+
+  // Scroll bars draw no focus mark of their own; the level bar takes the
+  // focus, so it shows it with the style's focus frame (colours as the style
+  // has them).
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(1, 1, -1, -1);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
 };
 

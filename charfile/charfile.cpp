@@ -12,13 +12,12 @@
 namespace orrinwick {
 namespace {
 
-// The texts of a file as read, before anything is converted, and the
-// converted values of a file that passed every check: both by the key's
-// place in CharFileKeys(). A caption key keeps its text; its value is unused.
-using FileTexts = std::array<std::string, kCharFileKeyCount>;
+// The converted values of a file that passed every check, by the key's place
+// in CharFileKeys() as its texts are. A caption key keeps its text; its value
+// is unused.
 using FileValues = std::array<int16_t, kCharFileKeyCount>;
 
-FileTexts ReadTexts(const std::string& path, Notifier& notify) {
+CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
   // An empty file name would make the profile reader fall back to the
   // settings file; a file chosen by the user never has an empty name, so such
   // a call reads as a file that does not exist.
@@ -32,13 +31,20 @@ FileTexts ReadTexts(const std::string& path, Notifier& notify) {
     // One look at the file for all seventeen values, so they come from one version of it.
     v = Mod_IniFile::Ini_ReadAll(keys, path, notify);
   }
-  FileTexts t;
+  CharFileTexts t;
   for (size_t i = 0; i < t.size(); ++i) t[i] = std::move(v[i]);
   return t;
 }
 
-std::string BadValue(std::string_view key, std::string_view text) {
-  return texts::CannotLoadValue(key, text);
+LoadResult Refused(std::string error, std::optional<size_t> key) {
+  LoadResult r;
+  r.error = std::move(error);
+  r.key = key;
+  return r;
+}
+
+LoadResult BadValue(size_t place, std::string_view text) {
+  return Refused(texts::CannotLoadValue(CharFileKeys()[place].key, text), place);
 }
 
 std::optional<std::string> CheckVersion(const std::string& text) {
@@ -56,8 +62,8 @@ std::optional<std::string> CheckVersion(const std::string& text) {
 }
 
 // Checks every value of the file before the sheet is touched, in file order.
-// Returns the refusal text, or nothing when the file can be applied.
-std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, FileValues& v) {
+// Returns the refusal, or nothing when the file can be applied.
+std::optional<LoadResult> CheckTexts(const CharFileTexts& t, int16_t class_count, FileValues& v) {
   // With an empty class list the one entry without text still exists.
   const int16_t last_class = class_count > 0 ? static_cast<int16_t>(class_count - 1) : 0;
   for (size_t i = 0; i < kCharFileKeyCount; ++i) {
@@ -66,7 +72,8 @@ std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, F
     std::optional<int16_t> value;
     switch (k.holds) {
       case KeyHolds::Version:
-        if (std::optional<std::string> refusal = CheckVersion(text)) return refusal;
+        if (std::optional<std::string> refusal = CheckVersion(text))
+          return Refused(std::move(*refusal), i);
         continue;
       case KeyHolds::ClassIndex:
         value = TextToInt16(text);
@@ -86,7 +93,7 @@ std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, F
         if (value && *value != 0 && *value != 1) value.reset();
         break;
     }
-    if (!value) return BadValue(k.key, text);
+    if (!value) return BadValue(i, text);
     v[i] = *value;
   }
   return std::nullopt;
@@ -96,7 +103,7 @@ std::optional<std::string> CheckTexts(const FileTexts& t, int16_t class_count, F
 // order the Load command sets the controls, so that each change raises its
 // handler and the unspent count is carried along by them. Returns false on
 // an overflow.
-bool Apply(Sheet& copy, const FileTexts& t, const FileValues& v) {
+bool Apply(Sheet& copy, const CharFileTexts& t, const FileValues& v) {
   for (size_t i = 0; i < kCharFileKeyCount; ++i) {
     const CharFileKey& k = CharFileKeys()[i];
     switch (k.holds) {
@@ -188,31 +195,53 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
   return false;
 }
 
+LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
+  LoadDryRun run;
+  FileValues values{};
+  if (std::optional<LoadResult> refusal = CheckTexts(texts, sheet.State().ClassCount, values)) {
+    run.result = std::move(*refusal);
+    return run;
+  }
+  std::unique_ptr<Sheet> copy = sheet.Copy(&notify);
+  if (!Apply(*copy, texts, values)) {
+    run.result = Refused(kLoadOverflowMessage, std::nullopt);
+    return run;
+  }
+  run.state = copy->Snapshot();
+  run.result.ok = true;
+  return run;
+}
+
+namespace {
+
+LoadResult LoadGathered(Sheet& sheet, const CharFileTexts& texts, GatheringNotifier& gathered,
+                        Notifier& notify) {
+  LoadDryRun run = DryRunLoad(sheet, texts, gathered);
+  if (!run.state) {
+    run.result.error = Folded(run.result.error, gathered);
+    gathered.Discard();
+    notify.Notify(run.result.error, kLoadErrorCaption);
+    return run.result;
+  }
+  sheet.Restore(*run.state);
+  gathered.Flush();
+  return run.result;
+}
+
+}  // namespace
+
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify) {
   // Everything reported on the way (a file that cannot be read, a class
   // section with bad numbers) is held back: it joins the refusal box, or is
   // passed on once the file is in place.
   GatheringNotifier gathered(notify);
-  LoadResult result;
-  const FileTexts texts = ReadTexts(path, gathered);
-  FileValues values;
-  std::optional<std::string> refusal = CheckTexts(texts, sheet.State().ClassCount, values);
-  std::unique_ptr<Sheet> copy;
-  if (!refusal) {
-    copy = sheet.Copy(&gathered);
-    if (!Apply(*copy, texts, values)) refusal = kLoadOverflowMessage;
-  }
-  if (refusal) {
-    result.error = Folded(*refusal, gathered);
-    gathered.Discard();
-    notify.Notify(result.error, kLoadErrorCaption);
-    return result;
-  }
-  sheet.Restore(copy->Snapshot());
-  copy.reset();
-  gathered.Flush();
-  result.ok = true;
-  return result;
+  const CharFileTexts texts = ReadTexts(path, gathered);
+  return LoadGathered(sheet, texts, gathered, notify);
+}
+
+LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
+  GatheringNotifier gathered(notify);
+  return LoadGathered(sheet, texts, gathered, notify);
 }
 
 }  // namespace orrinwick

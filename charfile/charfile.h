@@ -5,6 +5,9 @@
 // from the level, the boxes and the points.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +35,35 @@ std::vector<IniEntry> CharFileEntries(const SheetState& state);
 // kSaveErrorCaption and returns false; the file is then as it was.
 bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
 
+// The seventeen texts of a character file, by the key's place in
+// CharFileKeys(), as read and before anything is converted; an absent key
+// reads as its default text.
+using CharFileTexts = std::array<std::string, kCharFileKeyCount>;
+
 struct LoadResult {
   bool ok = false;
   std::string error;  // the refusal box's text when !ok
+  // When refused: the place in CharFileKeys() of the value at fault; none
+  // when the values pass one by one and the build they make leaves 16 bits.
+  std::optional<size_t> key;
 };
+
+// The Load command's checks and its application, on a copy: the sheet as
+// Load would leave it, or the refusal. The sheet itself is not touched, and
+// whatever the class table reports on the way goes to `notify`.
+struct LoadDryRun {
+  std::optional<SheetState> state;  // set when the texts can be loaded
+  LoadResult result;
+};
+LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
 // Loads `path` into the sheet. Every value is checked on a copy of the sheet
 // first; a refused file is reported in one box captioned kLoadErrorCaption and
 // leaves the sheet exactly as it was.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
+
+// Loads the seventeen texts as LoadCharFile loads a file that holds them:
+// the same checks, the same refusal box, the same sheet afterwards.
+LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
 }  // namespace orrinwick

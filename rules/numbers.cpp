@@ -171,6 +171,11 @@ std::optional<double> NumberIn(std::string_view text) {
   return std::nullopt;
 }
 
+std::string BonusText(double value) {
+  std::string text = NumText(value);
+  return value > 0 ? "+" + text : text;
+}
+
 std::string SignedNumText(double delta) {
   // Differences of shown decimals carry binary noise (0.6 - 0.5); fifteen
   // digits hide it, and a difference that rounds away is no change.

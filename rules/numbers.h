@@ -45,6 +45,11 @@ namespace orrinwick {
 // name) gives nullopt.
 std::optional<double> NumberIn(std::string_view text);
 
+// The shown form of an equipment or regeneration bonus, as its step writes
+// it: "+" before a positive number, the plain number otherwise ("+5", "0",
+// "-7", "+2.5").
+std::string BonusText(double value);
+
 // A change as a signed number: "+12", "-0.3", "0".
 std::string SignedNumText(double delta);
 }  // namespace orrinwick

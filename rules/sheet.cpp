@@ -38,9 +38,6 @@ std::optional<int16_t> Fit16(long v) {
   return static_cast<int16_t>(v);
 }
 
-// The shown form of a bonus: "+" before a positive number.
-std::string SignedText(double v, std::string plain) { return v > 0 ? "+" + plain : plain; }
-
 // The caption or value of a control in a state.
 std::string& CaptionOf(SheetState& s, ControlId id) {
   const auto i = static_cast<size_t>(id.index);
@@ -311,7 +308,7 @@ void Sheet::HScr_Enchant_Change(int index) {
   } else if (n < 999) {
     ++n;
   }
-  SetCaption({Ctl::Lbl_Enchant, index}, SignedText(n, IntText(n)));
+  SetCaption({Ctl::Lbl_Enchant, index}, BonusText(n));
   Calc_Status();
   SetValue(bar, kSpinRest);
 }
@@ -326,7 +323,7 @@ void Sheet::HScr_ManaHeal_Change() {
   } else if (v < 999) {
     v += 1;
   }
-  SetCaption({Ctl::Lbl_ManaHeal}, SignedText(v, NumText(v)));
+  SetCaption({Ctl::Lbl_ManaHeal}, BonusText(v));
   Calc_Status();
   SetValue({Ctl::HScr_ManaHeal}, kSpinRest);
 }

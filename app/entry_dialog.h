@@ -1,0 +1,116 @@
+// The entry dialog "数値入力": the whole build typed as numbers, every input
+// of the window reachable from the keyboard.
+//
+// Overview
+//   EntryDialog  the modal dialog: the class list, the level, the six reward
+//                boxes, the four attribute totals, the equipment and
+//                regeneration bonuses, the unspent count and a status line.
+//   NumberField  an editable number field; Up and Down step it as the
+//                window's bars step the same figure (charfile/build_entry.h).
+//   EntryOpener  opens the dialog on Ctrl+E, or on a double-click on one of
+//                the window's input figures, with that figure's field focused.
+//
+// Data flow
+//   A field changes -> CheckEntry on copies of the window's sheet (the Load
+//   command's dry run, plus the window's own limits) -> the unspent count and
+//   the refusal, if any, are shown and OK is enabled only for a build that can
+//   be applied. OK -> Frm_Main::LoadEntry with the seventeen values of the
+//   equivalent character file: the sheet changes as a Load of that file
+//   changes it, as one undo step. Cancel and Escape change nothing.
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <array>
+
+#include "charfile/build_entry.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+
+namespace orrinwick {
+
+class Frm_Main;
+
+class NumberField final : public QAbstractSpinBox {
+  Q_OBJECT
+
+ public:
+  NumberField(EntryField field, QWidget* parent);
+
+  EntryField field() const { return field_; }
+  QString Text() const;
+  void SetText(const QString& text);
+  // The lowest value a down-step reaches (the class's starting value).
+  void SetFloor(int floor) { floor_ = floor; }
+
+  void stepBy(int steps) override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ signals:
+  void TextChanged();
+
+ protected:
+  StepEnabled stepEnabled() const override;
+
+ private:
+  EntryField field_;
+  int floor_ = -32768;
+};
+
+class EntryDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The fields start from what `sheet` shows; `sheet` must outlive the dialog.
+  EntryDialog(const Sheet& sheet, QWidget* parent);
+
+  // The widget of a field (QComboBox for the class, NumberField otherwise).
+  QWidget* Field(EntryField field) const;
+  BuildEntry Entry() const;
+  const EntryCheck& Check() const { return check_; }
+
+  void accept() override;
+
+ private:
+  void Build();
+  void Recheck();
+
+  const Sheet& sheet_;
+  QComboBox* class_ = nullptr;
+  std::array<NumberField*, static_cast<size_t>(EntryField::ManaHeal) + 1> fields_{};
+  std::array<QCheckBox*, 3> points_boxes_{};
+  std::array<QCheckBox*, 3> life_boxes_{};
+  QLabel* unspent_ = nullptr;
+  QLabel* status_ = nullptr;
+  QDialogButtonBox* buttons_ = nullptr;
+  EntryCheck check_;
+};
+
+class EntryOpener final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Installs Ctrl+E and the double-click on the window's input figures; the
+  // window's controls must already exist.
+  explicit EntryOpener(Frm_Main& window);
+
+  // Opens the dialog (modal, returning at once) with `focus` focused.
+  EntryDialog* Open(EntryField focus = EntryField::Class);
+  EntryDialog* dialog() const { return dialog_.data(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Frm_Main& window_;
+  QHash<const QObject*, EntryField> figures_;
+  QPointer<EntryDialog> dialog_;
+};
+
+}  // namespace orrinwick

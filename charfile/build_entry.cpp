@@ -1,0 +1,301 @@
+#include "charfile/build_entry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "charfile/charfile_keys.h"
+#include "rules/figures.h"
+#include "rules/numbers.h"
+
+namespace orrinwick {
+namespace {
+
+constexpr EntryField kTotalFields[4] = {EntryField::STR, EntryField::DEX, EntryField::VIT,
+                                        EntryField::ENE};
+constexpr EntryField kBonusFields[4] = {EntryField::AddLife, EntryField::AddMana,
+                                        EntryField::AddManaP, EntryField::ManaHeal};
+constexpr size_t kFieldCount = static_cast<size_t>(EntryField::ManaHeal) + 1;
+
+const char* const kWholeNumber = "整数で入力してください";
+const char* const kNumber = "数値で入力してください";
+const char* const kOutOfRange = "値が範囲を超えるため入力できません";
+
+// A whole number typed in a field: the whole text, blanks around it allowed.
+std::optional<double> WholeNumber(const std::string& text) {
+  const std::optional<double> v = TextToDouble(text);
+  if (!v || !std::isfinite(*v) || std::floor(*v) != *v) return std::nullopt;
+  return v;
+}
+
+bool Fits16(double v) {
+  return v >= -32768 && v <= 32767;
+}
+
+std::string Named(EntryField field, const std::string& why) {
+  return EntryFieldName(field) + ": " + why;
+}
+
+// The place in CharFileKeys() of the key holding `holds`, for `control`
+// where several keys hold the same kind of value.
+size_t Place(KeyHolds holds, std::optional<ControlId> control = std::nullopt) {
+  for (size_t i = 0; i < kCharFileKeyCount; ++i) {
+    const CharFileKey& k = CharFileKeys()[i];
+    if (k.holds == holds && (!control || k.control == *control)) return i;
+  }
+  std::abort();  // the key table lacks a key: a programming error
+}
+
+// The key a typed number goes to: the level, an attribute's added points, a
+// bonus caption.
+size_t PlaceOf(EntryField field) {
+  switch (field) {
+    case EntryField::Class:
+      return Place(KeyHolds::ClassIndex);
+    case EntryField::Level:
+      return Place(KeyHolds::Level);
+    case EntryField::STR:
+    case EntryField::DEX:
+    case EntryField::VIT:
+    case EntryField::ENE:
+      return Place(KeyHolds::AddStat, EntryControl(field));
+    default:
+      return Place(KeyHolds::Caption, EntryControl(field));
+  }
+}
+
+// The field's value put back to what adds nothing (level 1, no points, no
+// bonus), to find which typed value an overflow comes from.
+CharFileTexts Neutral(CharFileTexts t, EntryField field) {
+  if (field != EntryField::Class) t[PlaceOf(field)] = field == EntryField::Level ? "1" : "0";
+  return t;
+}
+
+}  // namespace
+
+ControlId EntryControl(EntryField field) {
+  const int f = static_cast<int>(field);
+  switch (field) {
+    case EntryField::Class:
+      return {Ctl::Lbl_Class};
+    case EntryField::Level:
+      return {Ctl::Lbl_LV};
+    case EntryField::STR:
+    case EntryField::DEX:
+    case EntryField::VIT:
+    case EntryField::ENE:
+      return {Ctl::Lbl_Status, f - static_cast<int>(EntryField::STR)};
+    case EntryField::AddLife:
+    case EntryField::AddMana:
+    case EntryField::AddManaP:
+      return {Ctl::Lbl_Enchant, f - static_cast<int>(EntryField::AddLife)};
+    case EntryField::ManaHeal:
+      return {Ctl::Lbl_ManaHeal};
+  }
+  return {Ctl::Lbl_Class};
+}
+
+std::string EntryFieldName(EntryField field) {
+  return FigureLabel(EntryControl(field));
+}
+
+BuildEntry EntryOf(const SheetState& s) {
+  BuildEntry e;
+  e.class_index = s.ClassIndex;
+  e.level = IntText(s.HScr_LV);
+  for (size_t q = 0; q < 3; ++q) {
+    e.points_boxes[q] = s.Chk_Bonus[q] == 1;
+    e.life_boxes[q] = s.Chk_Life[q] == 1;
+  }
+  e.totals = s.Lbl_Status;
+  for (size_t i = 0; i < 3; ++i) e.bonuses[i] = s.Lbl_Enchant[i];
+  e.bonuses[3] = s.Lbl_ManaHeal;
+  return e;
+}
+
+EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify) {
+  EntryCheck check;
+  const SheetState& now = sheet.State();
+  // What is wrong with each field on its own; the first in the fields' order
+  // is the one reported.
+  std::array<std::string, kFieldCount> wrong;
+  const auto mark = [&wrong](EntryField f, const std::string& why) {
+    std::string& slot = wrong[static_cast<size_t>(f)];
+    if (slot.empty()) slot = why;
+  };
+
+  CharFileTexts t;
+  t[Place(KeyHolds::Version)] = IntText(kCharFileVersion);
+  t[Place(KeyHolds::ClassIndex)] = IntText(e.class_index);
+  const std::optional<double> level = WholeNumber(e.level);
+  if (!level) mark(EntryField::Level, kWholeNumber);
+  t[Place(KeyHolds::Level)] = level ? NumText(*level) : "1";
+  for (int q = 0; q < 3; ++q) {
+    const auto taken = [](bool on) { return std::string(on ? "1" : "0"); };
+    t[Place(KeyHolds::Box, ControlId{Ctl::Chk_Bonus, q})] =
+        taken(e.points_boxes[static_cast<size_t>(q)]);
+    t[Place(KeyHolds::Box, ControlId{Ctl::Chk_Life, q})] =
+        taken(e.life_boxes[static_cast<size_t>(q)]);
+  }
+  for (size_t i = 0; i < 4; ++i) t[PlaceOf(kTotalFields[i])] = "0";
+  for (size_t i = 0; i < 4; ++i) {
+    const EntryField f = kBonusFields[i];
+    std::string& out = t[PlaceOf(f)];
+    if (e.bonuses[i] == CaptionIn(now, EntryControl(f))) {
+      out = e.bonuses[i];  // left as it stands
+      continue;
+    }
+    out = "0";
+    if (f == EntryField::ManaHeal) {
+      // Regeneration keeps fractions, as its step does.
+      const std::optional<double> v = TextToDouble(e.bonuses[i]);
+      if (!v || !std::isfinite(*v)) {
+        mark(f, kNumber);
+      } else {
+        out = BonusText(*v);
+      }
+      continue;
+    }
+    // The equipment bonuses are whole 16-bit numbers, as their steps keep them.
+    const std::optional<double> v = WholeNumber(e.bonuses[i]);
+    if (!v) {
+      mark(f, kWholeNumber);
+    } else if (!Fits16(*v)) {
+      mark(f, kOutOfRange);
+    } else {
+      out = BonusText(*v);
+    }
+  }
+
+  // Load's own checks of the class and the level, before any point is counted.
+  SilentNotifier quiet;
+  CharFileTexts probe = t;
+  for (const EntryField f : kBonusFields) probe[PlaceOf(f)] = "0";
+  const LoadDryRun base_run = DryRunLoad(sheet, probe, quiet);
+  const std::optional<KeyHolds> refused =
+      base_run.result.key ? std::optional(CharFileKeys()[*base_run.result.key].holds)
+                          : std::nullopt;
+  if (refused == KeyHolds::ClassIndex || refused == KeyHolds::Level) {
+    if (refused == KeyHolds::ClassIndex)
+      mark(EntryField::Class, "この職業は選べません");
+    else
+      mark(EntryField::Level, "1 から 99 までで入力してください");
+  } else {
+    // The class's starting values, as selecting it sets them.
+    std::unique_ptr<Sheet> klass = sheet.Copy();
+    klass->SetClassIndex(e.class_index);
+    klass->Set_Class();
+    std::array<int16_t, 4> starting{};
+    for (size_t i = 0; i < 4; ++i) starting[i] = klass->State().Params.BaseStat[i];
+    check.starting = starting;
+  }
+
+  bool points_known = check.starting.has_value();
+  for (size_t i = 0; i < 4; ++i) {
+    const EntryField f = kTotalFields[i];
+    const std::optional<double> total = WholeNumber(e.totals[i]);
+    if (!total) {
+      mark(f, kWholeNumber);
+      points_known = false;
+      continue;
+    }
+    if (!check.starting) continue;
+    const double start = (*check.starting)[i];
+    const double added = *total - start;
+    if (!Fits16(*total) || !Fits16(added)) {
+      mark(f, kOutOfRange);
+      points_known = false;
+      continue;
+    }
+    // The window's steps never take an attribute below the class's start.
+    if (added < 0)
+      mark(f, "開始値 " + IntText(static_cast<long long>(start)) + " より小さくできません");
+    t[PlaceOf(f)] = IntText(static_cast<long long>(added));
+  }
+
+  bool all_read = points_known;
+  for (const EntryField f : kBonusFields)
+    if (!wrong[static_cast<size_t>(f)].empty()) all_read = false;
+  if (level && all_read) {
+    check.texts = t;
+    LoadDryRun run = DryRunLoad(sheet, t, notify);
+    if (run.state) {
+      check.unspent = run.state->Lbl_Bonus;
+      check.state = std::move(run.state);
+    } else if (!run.result.key) {
+      // Which typed value takes the build beyond 16 bits: the first whose
+      // neutral value brings it back.
+      EntryField culprit = EntryField::Class;
+      for (size_t f = static_cast<size_t>(EntryField::Level); f < kFieldCount; ++f) {
+        const auto field = static_cast<EntryField>(f);
+        if (DryRunLoad(sheet, Neutral(t, field), quiet).state) {
+          culprit = field;
+          break;
+        }
+      }
+      mark(culprit, kOutOfRange);
+    }
+  }
+
+  for (size_t f = 0; f < kFieldCount; ++f) {
+    if (wrong[f].empty()) continue;
+    check.field = static_cast<EntryField>(f);
+    check.refusal = Named(*check.field, wrong[f]);
+    // A count worked out from a refused field (points below a starting
+    // value) is not one the window would ever show.
+    check.state.reset();
+    check.unspent.clear();
+    return check;
+  }
+  if (!check.state) {
+    // Every field reads and Load still refuses: say what Load says.
+    check.refusal = base_run.result.ok ? std::string(kLoadOverflowMessage) : base_run.result.error;
+    return check;
+  }
+  // More points spent than the level and the taken Bonus+5 boxes grant.
+  const double unspent = NumVal(check.state->Lbl_Bonus);
+  if (unspent < 0) {
+    double added = 0;
+    for (int16_t p : check.state->AddStat) added += p;
+    check.refusal = "STR・DEX・VIT・ENE: 振り分けが " + NumText(-unspent) +
+                    " ポイント多すぎます（Level と Bonus+5 で " + NumText(unspent + added) + "）";
+    check.state.reset();
+    return check;
+  }
+  check.ok = true;
+  return check;
+}
+
+std::string StepEntryField(EntryField field, const std::string& text, bool up, int floor) {
+  const double v = NumVal(text);
+  const double whole = std::isfinite(v) ? std::nearbyint(v) : 0;
+  switch (field) {
+    case EntryField::Class:
+      return text;
+    case EntryField::Level: {
+      double n = std::min(std::max(whole + (up ? 1 : -1), 1.0), 99.0);
+      return IntText(static_cast<long long>(n));
+    }
+    case EntryField::STR:
+    case EntryField::DEX:
+    case EntryField::VIT:
+    case EntryField::ENE: {
+      double n = std::min(std::max(whole + (up ? 1 : -1), static_cast<double>(floor)), 32767.0);
+      return IntText(static_cast<long long>(n));
+    }
+    default:
+      break;
+  }
+  // A bonus steps exactly as its spin bar steps the caption, on a scratch sheet.
+  Sheet scratch;
+  const bool regen = field == EntryField::ManaHeal;
+  const int i = static_cast<int>(field) - static_cast<int>(EntryField::AddLife);
+  const ControlId caption = regen ? ControlId{Ctl::Lbl_ManaHeal} : ControlId{Ctl::Lbl_Enchant, i};
+  const ControlId bar = regen ? ControlId{Ctl::HScr_ManaHeal} : ControlId{Ctl::HScr_Enchant, i};
+  scratch.SetCaption(caption, text);
+  scratch.SetValue(bar, up ? kSpinUp : kSpinDown);
+  return scratch.Caption(caption);
+}
+
+}  // namespace orrinwick
