@@ -52,7 +52,8 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   Form_Load();
   NameControls(*this);
   planner_ = std::make_unique<Planner>(*this);
-  entry_ = new EntryOpener(*this);
+  // The entry dialog's opener (Ctrl+E, double-clicks), a child of the window.
+  new EntryOpener(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

@@ -42,7 +42,6 @@ class QStyle;
 
 namespace orrinwick {
 
-class EntryOpener;
 class FileDialogs;
 class Planner;
 
@@ -111,7 +110,6 @@ class Frm_Main final : public QMainWindow, private SheetView {
   bool centred_ = false;
   // Undo and redo, the step previews and copying the build (app/planner.h).
   std::unique_ptr<Planner> planner_;
-  EntryOpener* entry_ = nullptr;  // a child of the window
 };
 
 }  // namespace orrinwick

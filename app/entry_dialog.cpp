@@ -193,8 +193,8 @@ void EntryDialog::Build() {
   // Tab order: class, level, the Bonus+5 boxes, the Life+20 boxes, the totals,
   // the bonuses, OK, Cancel.
   QWidget* previous = class_;
-  const auto chain = [this, &previous](QWidget* next) {
-    setTabOrder(previous, next);
+  const auto chain = [&previous](QWidget* next) {
+    QWidget::setTabOrder(previous, next);
     previous = next;
   };
   chain(fields_[Index(EntryField::Level)]);
