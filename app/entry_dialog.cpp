@@ -18,6 +18,7 @@
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
 #include "rules/figures.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 namespace {
@@ -94,7 +95,7 @@ QSize NumberField::sizeHint() const {
 
 EntryDialog::EntryDialog(const Sheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) {
   setObjectName(QStringLiteral("Frm_Entry"));
-  setWindowTitle(QStringLiteral("数値入力"));
+  setWindowTitle(QString::fromUtf8(texts::kEntryTitle));
   setWindowModality(Qt::ApplicationModal);
   setFont(WindowFont());
   Build();

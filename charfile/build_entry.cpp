@@ -8,6 +8,7 @@
 #include "charfile/charfile_keys.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 namespace {
@@ -18,9 +19,9 @@ constexpr EntryField kBonusFields[4] = {EntryField::AddLife, EntryField::AddMana
                                         EntryField::AddManaP, EntryField::ManaHeal};
 constexpr size_t kFieldCount = static_cast<size_t>(EntryField::ManaHeal) + 1;
 
-const char* const kWholeNumber = "整数で入力してください";
-const char* const kNumber = "数値で入力してください";
-const char* const kOutOfRange = "値が範囲を超えるため入力できません";
+using texts::kEntryNumber;
+using texts::kEntryOutOfRange;
+using texts::kEntryWholeNumber;
 
 // A whole number typed in a field: the whole text, blanks around it allowed.
 std::optional<double> WholeNumber(const std::string& text) {
@@ -34,7 +35,7 @@ bool Fits16(double v) {
 }
 
 std::string Named(EntryField field, const std::string& why) {
-  return EntryFieldName(field) + ": " + why;
+  return texts::EntryRefusal(EntryFieldName(field), why);
 }
 
 // The place in CharFileKeys() of the key holding `holds`, for `control`
@@ -129,7 +130,7 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
   t[Place(KeyHolds::Version)] = IntText(kCharFileVersion);
   t[Place(KeyHolds::ClassIndex)] = IntText(e.class_index);
   const std::optional<double> level = WholeNumber(e.level);
-  if (!level) mark(EntryField::Level, kWholeNumber);
+  if (!level) mark(EntryField::Level, kEntryWholeNumber);
   t[Place(KeyHolds::Level)] = level ? NumText(*level) : "1";
   for (int q = 0; q < 3; ++q) {
     const auto taken = [](bool on) { return std::string(on ? "1" : "0"); };
@@ -151,7 +152,7 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
       // Regeneration keeps fractions, as its step does.
       const std::optional<double> v = TextToDouble(e.bonuses[i]);
       if (!v || !std::isfinite(*v)) {
-        mark(f, kNumber);
+        mark(f, kEntryNumber);
       } else {
         out = BonusText(*v);
       }
@@ -160,9 +161,9 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
     // The equipment bonuses are whole 16-bit numbers, as their steps keep them.
     const std::optional<double> v = WholeNumber(e.bonuses[i]);
     if (!v) {
-      mark(f, kWholeNumber);
+      mark(f, kEntryWholeNumber);
     } else if (!Fits16(*v)) {
-      mark(f, kOutOfRange);
+      mark(f, kEntryOutOfRange);
     } else {
       out = BonusText(*v);
     }
@@ -178,9 +179,9 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
                           : std::nullopt;
   if (refused == KeyHolds::ClassIndex || refused == KeyHolds::Level) {
     if (refused == KeyHolds::ClassIndex)
-      mark(EntryField::Class, "この職業は選べません");
+      mark(EntryField::Class, texts::kEntryUnknownClass);
     else
-      mark(EntryField::Level, "1 から 99 までで入力してください");
+      mark(EntryField::Level, texts::kEntryLevelRange);
   } else {
     // The class's starting values, as selecting it sets them.
     std::unique_ptr<Sheet> klass = sheet.Copy();
@@ -196,7 +197,7 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
     const EntryField f = kTotalFields[i];
     const std::optional<double> total = WholeNumber(e.totals[i]);
     if (!total) {
-      mark(f, kWholeNumber);
+      mark(f, kEntryWholeNumber);
       points_known = false;
       continue;
     }
@@ -204,13 +205,12 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
     const double start = (*check.starting)[i];
     const double added = *total - start;
     if (!Fits16(*total) || !Fits16(added)) {
-      mark(f, kOutOfRange);
+      mark(f, kEntryOutOfRange);
       points_known = false;
       continue;
     }
     // The window's steps never take an attribute below the class's start.
-    if (added < 0)
-      mark(f, "開始値 " + IntText(static_cast<long long>(start)) + " より小さくできません");
+    if (added < 0) mark(f, texts::EntryBelowStart(IntText(static_cast<long long>(start))));
     t[PlaceOf(f)] = IntText(static_cast<long long>(added));
   }
 
@@ -234,7 +234,7 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
           break;
         }
       }
-      mark(culprit, kOutOfRange);
+      mark(culprit, kEntryOutOfRange);
     }
   }
 
@@ -258,8 +258,13 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
   if (unspent < 0) {
     double added = 0;
     for (int16_t p : check.state->AddStat) added += p;
-    check.refusal = "STR・DEX・VIT・ENE: 振り分けが " + NumText(-unspent) +
-                    " ポイント多すぎます（Level と Bonus+5 で " + NumText(unspent + added) + "）";
+    std::string totals;
+    for (const EntryField f : kTotalFields) {
+      if (!totals.empty()) totals += texts::kEntryNameSeparator;
+      totals += EntryFieldName(f);
+    }
+    check.refusal = texts::EntryRefusal(
+        totals, texts::EntryTooManyPoints(NumText(-unspent), NumText(unspent + added)));
     check.state.reset();
     return check;
   }

@@ -82,6 +82,29 @@ inline std::string SettingsFault(std::string_view section, std::string_view key,
 // their range; the edit is undone.
 inline constexpr const char* kEditOverflowMessage = "値が範囲を超えるため変更できません";
 
+// The entry dialog: the whole build typed in (charfile/build_entry.h).
+
+inline constexpr const char* kEntryTitle = "数値入力";
+// A refusal on the status line: the field's name (the figure's name, "VIT",
+// "追加 Mana %") and why.
+inline std::string EntryRefusal(std::string_view field, std::string_view why) {
+  return Fill("%1: %2", {field, why});
+}
+inline constexpr const char* kEntryWholeNumber = "整数で入力してください";
+inline constexpr const char* kEntryNumber = "数値で入力してください";
+inline constexpr const char* kEntryOutOfRange = "値が範囲を超えるため入力できません";
+inline constexpr const char* kEntryLevelRange = "1 から 99 までで入力してください";
+inline constexpr const char* kEntryUnknownClass = "この職業は選べません";
+inline std::string EntryBelowStart(std::string_view start) {
+  return Fill("開始値 %1 より小さくできません", {start});
+}
+// More points spent than the level and the taken Bonus+5 boxes grant; the
+// "field" is the four totals' names joined by kEntryNameSeparator.
+inline constexpr const char* kEntryNameSeparator = "・";
+inline std::string EntryTooManyPoints(std::string_view extra, std::string_view granted) {
+  return Fill("振り分けが %1 ポイント多すぎます（Level と Bonus+5 で %2）", {extra, granted});
+}
+
 // Step previews: a control's tooltip says what its next step would change.
 // A change is the figure's name and its signed change or new text
 // ("VIT +1, LIFE +3"), changes joined by kPreviewSeparator.
