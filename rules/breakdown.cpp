@@ -1,0 +1,223 @@
+#include "rules/breakdown.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "rules/numbers.h"
+#include "rules/status_steps.h"
+#include "rules/summary.h"
+
+namespace orrinwick {
+
+namespace {
+
+// The words of the steps; the figures are named by their own labels.
+constexpr const char* kStart = "初期値";
+constexpr const char* kAdded = "振り分け";
+constexpr const char* kSum = "合計";
+constexpr const char* kFloor = "切り下げ";
+constexpr const char* kRound = "丸め";
+constexpr const char* kRoundTie = "丸め (偶数へ)";
+constexpr const char* kBaseRegen = "基本回復";
+constexpr const char* kTenths = "0.1/s 単位";
+constexpr const char* kSingle = "単精度";
+constexpr const char* kNotShown = "表示なし";
+constexpr const char* kOverflow = "範囲外 (16 bit)";
+
+// A double exactly as held: the shortest text that reads back as the same
+// value, never an exponent, "0" for -0.
+std::string Exact(double v) {
+  if (v == 0) return "0";
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+std::string Exact(float v) {
+  if (v == 0) return "0";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+// A class parameter held in tenths, as the decimal it stands for.
+std::string Tenths(int16_t v) {
+  return Exact(v / 10.0);
+}
+
+// "a + b", or "a - |b|" when b is negative.
+std::string Plus(const std::string& a, double b) {
+  return b < 0 ? a + " - " + Exact(-b) : a + " + " + Exact(b);
+}
+
+std::string Name(ControlId id) {
+  return FigureLabel(id);
+}
+
+class Lines {
+ public:
+  void Source(std::string words, const std::string& value) { Add(std::move(words), "", value); }
+  void Add(std::string words, std::string step, std::string value) {
+    lines_.push_back({std::move(words), std::move(step), std::move(value)});
+  }
+  // A rounding by ToInt16, listed only where it changes the value; a tie goes
+  // to the even integer and is named so.
+  void Round(double from, int16_t to) {
+    if (from == to) return;
+    const bool tie = std::fabs(from - std::trunc(from)) == 0.5;
+    Add(tie ? kRoundTie : kRound, Exact(from), IntText(to));
+  }
+  std::vector<BreakdownLine> Take() { return std::move(lines_); }
+
+ private:
+  std::vector<BreakdownLine> lines_;
+};
+
+// floor(points term + level term) + start: `stat` names the attribute whose
+// added points feed the figure.
+void Growth(Lines& out, const GrowthSteps& g, int stat, int16_t level) {
+  out.Add(Name({Ctl::Lbl_Status, stat}) + " " + kAdded,
+          IntText(g.added) + " × " + Tenths(g.per_point10), Exact(g.points_term));
+  out.Add(Name({Ctl::Lbl_LV}), "(" + IntText(level) + " - 1) × " + Tenths(g.per_level10),
+          Exact(g.level_term));
+  out.Add(kSum, Plus(Exact(g.points_term), g.level_term), Exact(g.sum));
+  out.Add(kFloor, Exact(g.sum), Exact(g.floored));
+  out.Add(kStart, Plus(Exact(g.floored), g.start), Exact(g.value));
+}
+
+void StatusLines(Lines& out, const StatusSteps& st, ControlId id) {
+  const auto i = static_cast<size_t>(id.index);
+  switch (id.ctl) {
+    case Ctl::Lbl_Status:
+      out.Source(kStart, IntText(st.base[i]));
+      out.Add(kAdded, Plus(IntText(st.base[i]), st.added[i]), IntText(st.totals[i]));
+      return;
+    case Ctl::Lbl_STAMINA:
+      Growth(out, st.stamina, 2, st.level);
+      return;
+    case Ctl::Lbl_LIFE:
+      Growth(out, st.life, 2, st.level);
+      for (int q = 0; q < 3; ++q) {
+        const auto k = static_cast<size_t>(q);
+        if (!st.life_box[k]) continue;
+        const double before = k == 0 ? st.life.value : st.life_after_box[k - 1];
+        out.Add(Name({Ctl::Chk_Life, q}), Plus(Exact(before), 20), Exact(st.life_after_box[k]));
+      }
+      return;
+    case Ctl::Lbl_RealLife:
+      out.Source(Name({Ctl::Lbl_LIFE}), Exact(st.life_shown));
+      out.Source(Name({Ctl::Lbl_Enchant, 0}), Exact(st.life_bonus_read));
+      out.Round(st.life_bonus_read, st.life_bonus);
+      if (st.life_bonus != 0)
+        out.Add(kSum, Plus(Exact(st.life_shown), st.life_bonus), Exact(st.real_life_value));
+      return;
+    case Ctl::Lbl_MANA:
+      Growth(out, st.mana, 3, st.level);
+      return;
+    case Ctl::Lbl_RealMana:
+      out.Source(Name({Ctl::Lbl_MANA}), Exact(st.mana_shown));
+      out.Source(Name({Ctl::Lbl_Enchant, 1}), Exact(st.flat));
+      out.Add(kSum, Plus(Exact(st.mana_shown), st.flat), Exact(st.m1_sum));
+      out.Round(st.m1_sum, st.m1);
+      out.Add(Name({Ctl::Lbl_Enchant, 2}), IntText(st.m1) + " × " + Exact(st.percent) + " / 100",
+              Exact(st.percent_part));
+      out.Add(kSum, Plus(Exact(st.percent_part), st.m1), Exact(st.m2_sum));
+      out.Round(st.m2_sum, st.m2);
+      return;
+    case Ctl::Lbl_Heal:
+      // The seven operations in their order, three lines for their parts.
+      out.Source(Name({Ctl::Lbl_RealMana}), IntText(st.m2));
+      out.Add(kBaseRegen, IntText(st.m2) + " × 256 / 3000", Exact(st.t[1]));
+      out.Add(Name({Ctl::Lbl_ManaHeal}),
+              Exact(st.t[1]) + " × (" + Plus(Exact(st.regen), 100) + ") / 100", Exact(st.t[3]));
+      out.Add(kTenths, Exact(st.t[3]) + " × 25 / 256 × 10", Exact(st.t[6]));
+      out.Round(st.t[6], st.tenths);
+      out.Add(kSingle, IntText(st.tenths) + " / 10", Exact(st.per_second));
+      return;
+    default:
+      return;
+  }
+}
+
+// The figure's caption as the steps give it.
+const std::string& StatusShown(const StatusSteps& st, ControlId id) {
+  switch (id.ctl) {
+    case Ctl::Lbl_Status:
+      return st.status.at(static_cast<size_t>(id.index));
+    case Ctl::Lbl_STAMINA:
+      return st.stamina_text;
+    case Ctl::Lbl_LIFE:
+      return st.life_text;
+    case Ctl::Lbl_RealLife:
+      return st.real_life;
+    case Ctl::Lbl_MANA:
+      return st.mana_text;
+    case Ctl::Lbl_RealMana:
+      return st.real_mana;
+    default:
+      return st.heal;
+  }
+}
+
+void BudgetLines(Lines& out, const BudgetSteps& b) {
+  out.Add(Name({Ctl::Lbl_LV}), "5 × (" + Exact(b.level) + " - 1)", Exact(b.by_level));
+  double count = b.by_level;
+  for (int q = 0; q < 3; ++q) {
+    const auto k = static_cast<size_t>(q);
+    if (!b.box[k]) continue;
+    out.Add(Name({Ctl::Chk_Bonus, q}), Plus(Exact(count), 5), Exact(b.after_box[k]));
+    count = b.after_box[k];
+  }
+  for (int i = 0; i < 4; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (b.added[k] == 0) continue;
+    out.Add(Name({Ctl::Lbl_Status, i}) + " " + kAdded, Plus(Exact(count), -b.added[k]),
+            Exact(b.after_stat[k]));
+    count = b.after_stat[k];
+  }
+}
+
+}  // namespace
+
+bool HasBreakdown(ControlId id) {
+  switch (id.ctl) {
+    case Ctl::Lbl_Bonus:
+    case Ctl::Lbl_Status:
+    case Ctl::Lbl_STAMINA:
+    case Ctl::Lbl_LIFE:
+    case Ctl::Lbl_RealLife:
+    case Ctl::Lbl_MANA:
+    case Ctl::Lbl_RealMana:
+    case Ctl::Lbl_Heal:
+      return id.index >= 0 && id.index < ArraySize(id.ctl);
+    default:
+      return false;
+  }
+}
+
+std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id) {
+  if (!HasBreakdown(id)) return std::nullopt;
+  Breakdown b;
+  b.figure = id;
+  Lines out;
+  if (id.ctl == Ctl::Lbl_Bonus) {
+    const BudgetSteps budget = RunBudgetSteps(state);
+    BudgetLines(out, budget);
+    b.shown = NumText(budget.value);
+  } else {
+    StatusSteps steps;
+    if (!RunStatusSteps(state, steps)) {
+      b.overflow = true;
+      out.Add(Name(id), kOverflow, "");
+      b.lines = out.Take();
+      return b;
+    }
+    StatusLines(out, steps, id);
+    b.shown = StatusShown(steps, id);
+  }
+  // Nothing is shown beside LIFE or MANA when equipment leaves it unchanged.
+  out.Add(Name(id), b.shown.empty() ? kNotShown : "", b.shown);
+  b.lines = out.Take();
+  return b;
+}
+
+}  // namespace orrinwick
