@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/status_steps.h"
-#include "rules/summary.h"
 
 namespace orrinwick {
 
@@ -49,6 +49,7 @@ std::string Plus(const std::string& a, double b) {
   return b < 0 ? a + " - " + Exact(-b) : a + " + " + Exact(b);
 }
 
+// A figure's own name, from the figure table: "VIT", "LIFE 追加込み".
 std::string Name(ControlId id) {
   return FigureLabel(id);
 }
@@ -179,19 +180,10 @@ void BudgetLines(Lines& out, const BudgetSteps& b) {
 }  // namespace
 
 bool HasBreakdown(ControlId id) {
-  switch (id.ctl) {
-    case Ctl::Lbl_Bonus:
-    case Ctl::Lbl_Status:
-    case Ctl::Lbl_STAMINA:
-    case Ctl::Lbl_LIFE:
-    case Ctl::Lbl_RealLife:
-    case Ctl::Lbl_MANA:
-    case Ctl::Lbl_RealMana:
-    case Ctl::Lbl_Heal:
-      return id.index >= 0 && id.index < ArraySize(id.ctl);
-    default:
-      return false;
-  }
+  // What Calc_Status derives, and the count the edit handlers keep.
+  const Figure* f = FindFigure(id);
+  return f != nullptr && f->id == id &&
+         (f->kind == FigureKind::Derived || f->kind == FigureKind::Unspent);
 }
 
 std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rules/breakdown.h"
+#include "rules/figures.h"
 #include "rules/numbers.h"
-#include "rules/summary.h"
 #include "rules_test_util.h"
 
 namespace orrinwick {
@@ -92,8 +92,8 @@ void PrintTo(const BreakdownCase& c, std::ostream* os) {
 
 std::vector<ControlId> Explained() {
   std::vector<ControlId> ids;
-  for (const ControlId& id : AllControls())
-    if (HasBreakdown(id)) ids.push_back(id);
+  for (const Figure& f : Figures())
+    if (HasBreakdown(f.id)) ids.push_back(f.id);
   return ids;
 }
 
@@ -301,14 +301,16 @@ TEST(Breakdown, NegativeBonusIsSubtracted) {
   EXPECT_EQ(b->lines, want) << Listing(*b);
 }
 
+// What the player enters (bars, boxes, bonuses, class, level) has no
+// breakdown; everything else the window shows a number in has one.
 TEST(Breakdown, OnlyFiguresTheRulesComputeHaveOne) {
   for (const ControlId& id : AllControls()) {
-    const bool derived = id.ctl == Ctl::Lbl_Bonus || id.ctl == Ctl::Lbl_Status ||
-                         id.ctl == Ctl::Lbl_STAMINA || id.ctl == Ctl::Lbl_LIFE ||
-                         id.ctl == Ctl::Lbl_RealLife || id.ctl == Ctl::Lbl_MANA ||
-                         id.ctl == Ctl::Lbl_RealMana || id.ctl == Ctl::Lbl_Heal;
-    EXPECT_EQ(HasBreakdown(id), derived) << ControlName(id.ctl) << id.index;
-    EXPECT_EQ(ExplainFigure(WorkedExample(), id).has_value(), derived);
+    const Figure* f = FindFigure(id);
+    const bool entered = f == nullptr || !(f->id == id) || f->kind == FigureKind::Name ||
+                         f->kind == FigureKind::Level || f->kind == FigureKind::Bonus ||
+                         f->kind == FigureKind::Box;
+    EXPECT_EQ(HasBreakdown(id), !entered) << ControlName(id.ctl) << id.index;
+    EXPECT_EQ(ExplainFigure(WorkedExample(), id).has_value(), !entered);
   }
 }
 
