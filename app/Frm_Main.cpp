@@ -16,6 +16,7 @@
 #include "app/accessibility.h"
 #include "app/app_info.h"
 #include "app/client_area.h"
+#include "app/explainer.h"
 #include "app/file_dialogs.h"
 #include "app/fitting_label.h"
 #include "app/planner.h"
@@ -51,6 +52,8 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   Form_Load();
   NameControls(*this);
   planner_ = std::make_unique<Planner>(*this);
+  // The figures' breakdowns as their tooltips; a child of the window.
+  new FigureExplainer(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

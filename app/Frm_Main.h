@@ -10,6 +10,7 @@
 //   FittingLabel  every label: a text too wide is elided, whole in the tooltip.
 //   accessibility.h  the controls' names and descriptions for screen readers.
 //   Planner       undo and redo, the step previews, copying the build.
+//   FigureExplainer  the figures' breakdowns, shown as their tooltips.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->

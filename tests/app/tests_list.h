@@ -12,5 +12,6 @@ QObject* MakeMenuTests();
 QObject* MakePartsTests();
 QObject* MakeAccessibilityTests();
 QObject* MakePlannerTests();
+QObject* MakeExplainerTests();
 
 }  // namespace orrinwick::testing
