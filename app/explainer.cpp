@@ -24,12 +24,17 @@ QString BreakdownToolTip(const Breakdown& breakdown, const QString& whole) {
   if (!whole.isEmpty()) html += QStringLiteral("<p>%1</p>").arg(whole.toHtmlEscaped());
   // Three columns: the source, the step with its numbers, and the result;
   // the results line up at the right as in the window's figures.
-  html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
-  for (const BreakdownLine& line : breakdown.lines) {
+  html +=
+      QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" style=\"white-space:nowrap\">");
+  for (size_t i = 0; i < breakdown.lines.size(); ++i) {
+    const BreakdownLine& line = breakdown.lines[i];
+    // The last row is the figure as the window shows it.
+    const QString td = i + 1 == breakdown.lines.size()
+                           ? QStringLiteral("<td style=\"font-weight:bold\"")
+                           : QStringLiteral("<td");
     html += QStringLiteral(
-                "<tr><td>%1</td><td>&nbsp;&nbsp;%2</td>"
-                "<td align=\"right\">&nbsp;&nbsp;%3</td></tr>")
-                .arg(Escaped(line.words), Escaped(line.step), Escaped(line.value));
+                "<tr>%1>%2</td>%1>&nbsp;&nbsp;%3</td>%1 align=\"right\">&nbsp;&nbsp;%4</td></tr>")
+                .arg(td, Escaped(line.words), Escaped(line.step), Escaped(line.value));
   }
   return html + QStringLiteral("</table></qt>");
 }

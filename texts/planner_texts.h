@@ -153,16 +153,21 @@ inline constexpr const char* kSummaryNoneTaken = "-";
 inline constexpr const char* kToolUsage =
     "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
+    "       orrinwick-sheet [--settings FILE] --explain FIGURE FILE.st [FILE.st ...]\n"
     "\n"
     "Loads each character file into a fresh sheet, as the window's Load command\n"
     "does, and prints its figures: a table with one column per file, or with\n"
     "--json an array of one object per file. --diff compares two builds and\n"
-    "gives the change of every figure from A to B.\n"
+    "gives the change of every figure from A to B. --explain shows, for each\n"
+    "file, how one figure comes about: each source and step, in the order the\n"
+    "rules compute them, ending in the figure.\n"
     "\n"
     "  --settings FILE  the settings file with the class table\n"
     "                   (default: orrinwick.ini beside this program)\n"
     "  --json           JSON output (UTF-8)\n"
     "  --diff           compare exactly two files\n"
+    "  --explain FIGURE the figure as the table names it: STR, LIFE,\n"
+    "                   \"LIFE 追加込み\", \"ManaHeal /s\", Bonus ...\n"
     "  --help           this text\n"
     "  --version        the program's version\n"
     "\n"
@@ -187,6 +192,12 @@ inline std::string ToolUnknownOption(std::string_view option) {
 }
 inline constexpr const char* kToolNoFile = "no character file given";
 inline constexpr const char* kToolDiffNeedsTwo = "--diff compares exactly two files";
+inline constexpr const char* kToolExplainNeedsFigure = "--explain needs a figure";
+// The figures with a breakdown, as the table names them, and the name given.
+inline std::string ToolExplainUnknown(std::string_view names, std::string_view given) {
+  return Fill("--explain takes one of: %1; not '%2'", {names, given});
+}
+inline constexpr const char* kToolExplainAlone = "--explain prints text for each file alone";
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
 
