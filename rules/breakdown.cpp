@@ -10,23 +10,11 @@
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/status_steps.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 
 namespace {
-
-// The words of the steps; the figures are named by their own labels.
-constexpr const char* kStart = "初期値";
-constexpr const char* kAdded = "振り分け";
-constexpr const char* kSum = "合計";
-constexpr const char* kFloor = "切り下げ";
-constexpr const char* kRound = "丸め";
-constexpr const char* kRoundTie = "丸め (偶数へ)";
-constexpr const char* kBaseRegen = "基本回復";
-constexpr const char* kTenths = "0.1/s 単位";
-constexpr const char* kSingle = "単精度";
-constexpr const char* kNotShown = "表示なし";
-constexpr const char* kOverflow = "範囲外 (16 bit)";
 
 // A double exactly as held: the shortest text that reads back as the same
 // value, never an exponent, "0" for -0.
@@ -49,7 +37,7 @@ std::string Tenths(int16_t v) {
 
 // "a + b", or "a - |b|" when b is negative.
 std::string Plus(const std::string& a, double b) {
-  return b < 0 ? a + " - " + Exact(-b) : a + " + " + Exact(b);
+  return b < 0 ? texts::BreakdownMinus(a, Exact(-b)) : texts::BreakdownPlus(a, Exact(b));
 }
 
 // A figure's own name, from the figure table: "VIT", "LIFE 追加込み".
@@ -68,7 +56,7 @@ class Lines {
   void Round(double from, int16_t to) {
     if (from == to) return;
     const bool tie = std::fabs(from - std::trunc(from)) == 0.5;
-    Add(tie ? kRoundTie : kRound, Exact(from), IntText(to));
+    Add(tie ? texts::kBreakdownRoundTie : texts::kBreakdownRound, Exact(from), IntText(to));
   }
   std::vector<BreakdownLine> Take() { return std::move(lines_); }
 
@@ -79,21 +67,22 @@ class Lines {
 // floor(points term + level term) + start: `stat` names the attribute whose
 // added points feed the figure.
 void Growth(Lines& out, const GrowthSteps& g, int stat, int16_t level) {
-  out.Add(Name({Ctl::Lbl_Status, stat}) + " " + kAdded,
-          IntText(g.added) + " × " + Tenths(g.per_point10), Exact(g.points_term));
-  out.Add(Name({Ctl::Lbl_LV}), "(" + IntText(level) + " - 1) × " + Tenths(g.per_level10),
+  out.Add(texts::BreakdownAddedTo(Name({Ctl::Lbl_Status, stat})),
+          texts::BreakdownTimes(IntText(g.added), Tenths(g.per_point10)), Exact(g.points_term));
+  out.Add(Name({Ctl::Lbl_LV}), texts::BreakdownPerLevel(IntText(level), Tenths(g.per_level10)),
           Exact(g.level_term));
-  out.Add(kSum, Plus(Exact(g.points_term), g.level_term), Exact(g.sum));
-  out.Add(kFloor, Exact(g.sum), Exact(g.floored));
-  out.Add(kStart, Plus(Exact(g.floored), g.start), Exact(g.value));
+  out.Add(texts::kBreakdownSum, Plus(Exact(g.points_term), g.level_term), Exact(g.sum));
+  out.Add(texts::kBreakdownFloor, Exact(g.sum), Exact(g.floored));
+  out.Add(texts::kBreakdownStart, Plus(Exact(g.floored), g.start), Exact(g.value));
 }
 
 void StatusLines(Lines& out, const StatusSteps& st, ControlId id) {
   const auto i = static_cast<size_t>(id.index);
   switch (id.ctl) {
     case Ctl::Lbl_Status:
-      out.Source(kStart, IntText(st.base[i]));
-      out.Add(kAdded, Plus(IntText(st.base[i]), st.added[i]), IntText(st.totals[i]));
+      out.Source(texts::kBreakdownStart, IntText(st.base[i]));
+      out.Add(texts::kBreakdownAdded, Plus(IntText(st.base[i]), st.added[i]),
+              IntText(st.totals[i]));
       return;
     case Ctl::Lbl_STAMINA:
       Growth(out, st.stamina, 2, st.level);
@@ -112,7 +101,8 @@ void StatusLines(Lines& out, const StatusSteps& st, ControlId id) {
       out.Source(Name({Ctl::Lbl_Enchant, 0}), Exact(st.life_bonus_read));
       out.Round(st.life_bonus_read, st.life_bonus);
       if (st.life_bonus != 0)
-        out.Add(kSum, Plus(Exact(st.life_shown), st.life_bonus), Exact(st.real_life_value));
+        out.Add(texts::kBreakdownSum, Plus(Exact(st.life_shown), st.life_bonus),
+                Exact(st.real_life_value));
       return;
     case Ctl::Lbl_MANA:
       Growth(out, st.mana, 3, st.level);
@@ -120,22 +110,25 @@ void StatusLines(Lines& out, const StatusSteps& st, ControlId id) {
     case Ctl::Lbl_RealMana:
       out.Source(Name({Ctl::Lbl_MANA}), Exact(st.mana_shown));
       out.Source(Name({Ctl::Lbl_Enchant, 1}), Exact(st.flat));
-      out.Add(kSum, Plus(Exact(st.mana_shown), st.flat), Exact(st.m1_sum));
+      out.Add(texts::kBreakdownSum, Plus(Exact(st.mana_shown), st.flat), Exact(st.m1_sum));
       out.Round(st.m1_sum, st.m1);
-      out.Add(Name({Ctl::Lbl_Enchant, 2}), IntText(st.m1) + " × " + Exact(st.percent) + " / 100",
-              Exact(st.percent_part));
-      out.Add(kSum, Plus(Exact(st.percent_part), st.m1), Exact(st.m2_sum));
+      out.Add(Name({Ctl::Lbl_Enchant, 2}),
+              texts::BreakdownPercent(IntText(st.m1), Exact(st.percent)), Exact(st.percent_part));
+      out.Add(texts::kBreakdownSum, Plus(Exact(st.percent_part), st.m1), Exact(st.m2_sum));
       out.Round(st.m2_sum, st.m2);
       return;
     case Ctl::Lbl_Heal:
       // The seven operations in their order, three lines for their parts.
       out.Source(Name({Ctl::Lbl_RealMana}), IntText(st.m2));
-      out.Add(kBaseRegen, IntText(st.m2) + " × 256 / 3000", Exact(st.t[1]));
+      out.Add(texts::kBreakdownBaseRegen, texts::BreakdownBaseRegen(IntText(st.m2)),
+              Exact(st.t[1]));
       out.Add(Name({Ctl::Lbl_ManaHeal}),
-              Exact(st.t[1]) + " × (" + Plus(Exact(st.regen), 100) + ") / 100", Exact(st.t[3]));
-      out.Add(kTenths, Exact(st.t[3]) + " × 25 / 256 × 10", Exact(st.t[6]));
+              texts::BreakdownRegenBonus(Exact(st.t[1]), Plus(Exact(st.regen), 100)),
+              Exact(st.t[3]));
+      out.Add(texts::kBreakdownTenths, texts::BreakdownRegenTenths(Exact(st.t[3])), Exact(st.t[6]));
       out.Round(st.t[6], st.tenths);
-      out.Add(kSingle, IntText(st.tenths) + " / 10", Exact(st.per_second));
+      out.Add(texts::kBreakdownSingle, texts::BreakdownTenthsToUnits(IntText(st.tenths)),
+              Exact(st.per_second));
       return;
     default:
       return;
@@ -163,7 +156,7 @@ const std::string& StatusShown(const StatusSteps& st, ControlId id) {
 }
 
 void BudgetLines(Lines& out, const BudgetSteps& b) {
-  out.Add(Name({Ctl::Lbl_LV}), "5 × (" + Exact(b.level) + " - 1)", Exact(b.by_level));
+  out.Add(Name({Ctl::Lbl_LV}), texts::BreakdownLevelPoints(Exact(b.level)), Exact(b.by_level));
   double count = b.by_level;
   for (int q = 0; q < 3; ++q) {
     const auto k = static_cast<size_t>(q);
@@ -174,7 +167,7 @@ void BudgetLines(Lines& out, const BudgetSteps& b) {
   for (int i = 0; i < 4; ++i) {
     const auto k = static_cast<size_t>(i);
     if (b.added[k] == 0) continue;
-    out.Add(Name({Ctl::Lbl_Status, i}) + " " + kAdded, Plus(Exact(count), -b.added[k]),
+    out.Add(texts::BreakdownAddedTo(Name({Ctl::Lbl_Status, i})), Plus(Exact(count), -b.added[k]),
             Exact(b.after_stat[k]));
     count = b.after_stat[k];
   }
@@ -202,7 +195,7 @@ std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id) {
     StatusSteps steps;
     if (!RunStatusSteps(state, steps)) {
       b.overflow = true;
-      out.Add(Name(id), kOverflow, "");
+      out.Add(Name(id), texts::kBreakdownOverflow, "");
       b.lines = out.Take();
       return b;
     }
@@ -210,7 +203,7 @@ std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id) {
     b.shown = StatusShown(steps, id);
   }
   // Nothing is shown beside LIFE or MANA when equipment leaves it unchanged.
-  out.Add(Name(id), b.shown.empty() ? kNotShown : "", b.shown);
+  out.Add(Name(id), b.shown.empty() ? texts::kBreakdownNotShown : "", b.shown);
   b.lines = out.Take();
   return b;
 }

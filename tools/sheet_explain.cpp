@@ -5,6 +5,7 @@
 
 #include "rules/breakdown.h"
 #include "rules/figures.h"
+#include "texts/planner_texts.h"
 #include "tools/sheet_tool.h"
 
 namespace orrinwick::sheet_tool {
@@ -38,7 +39,7 @@ void PrintBreakdown(const std::string& file, const SheetState& state, ControlId 
                     std::ostream& out) {
   const std::optional<Breakdown> b = ExplainFigure(state, figure);
   if (!b) return;
-  out << file << ": " << FigureLabel(figure) << '\n';
+  out << texts::ToolExplainHead(file, FigureLabel(figure)) << '\n';
   int words = 0;
   int step = 0;
   int value = 0;

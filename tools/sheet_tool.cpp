@@ -369,8 +369,7 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
       if (!joined && i + 1 >= args.size()) return UsageError(err, texts::kToolExplainNeedsFigure);
       const std::string name = joined ? a.substr(10) : args[++i];
       explain = ExplainedFigure(name);
-      if (!explain)
-        return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
+      if (!explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
     } else if (a == "--settings") {
       if (i + 1 >= args.size() || args[i + 1].empty())
         return UsageError(err, texts::kToolSettingsNeedsFile);
