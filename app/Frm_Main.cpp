@@ -17,6 +17,7 @@
 #include "app/app_info.h"
 #include "app/client_area.h"
 #include "app/entry_dialog.h"
+#include "app/explainer.h"
 #include "app/file_dialogs.h"
 #include "app/fitting_label.h"
 #include "app/planner.h"
@@ -54,6 +55,8 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   planner_ = std::make_unique<Planner>(*this);
   // The entry dialog's opener (Ctrl+E, double-clicks), a child of the window.
   new EntryOpener(*this);
+  // The figures' breakdowns as their tooltips; a child of the window.
+  new FigureExplainer(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

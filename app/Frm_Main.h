@@ -11,6 +11,7 @@
 //   accessibility.h  the controls' names and descriptions for screen readers.
 //   Planner       undo and redo, the step previews, copying the build.
 //   EntryOpener   the entry dialog "数値入力" (Ctrl+E): the build typed in.
+//   FigureExplainer  the figures' breakdowns, shown as their tooltips.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->

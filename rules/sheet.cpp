@@ -1,11 +1,10 @@
 #include "rules/sheet.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "rules/numbers.h"
-#include "texts/program_texts.h"
+#include "rules/status_steps.h"
 
 namespace orrinwick {
 
@@ -31,12 +30,6 @@ constexpr CtlInfo kControls[] = {
 };
 
 const CtlInfo& Info(Ctl c) { return kControls[static_cast<size_t>(c)]; }
-
-// 16-bit signed arithmetic: nullopt where the result leaves -32768..32767.
-std::optional<int16_t> Fit16(long v) {
-  if (v < -32768 || v > 32767) return std::nullopt;
-  return static_cast<int16_t>(v);
-}
 
 // The caption or value of a control in a state.
 std::string& CaptionOf(SheetState& s, ControlId id) {
@@ -92,13 +85,7 @@ const std::vector<ControlId>& AllControls() {
   return all;
 }
 
-double BudgetFormula(const SheetState& s) {
-  int boxes = 0;
-  for (int16_t v : s.Chk_Bonus) boxes += v == 1 ? 1 : 0;
-  long added = 0;
-  for (int16_t v : s.AddStat) added += v;
-  return 5.0 * (NumVal(s.Lbl_LV) - 1) + 5.0 * boxes - static_cast<double>(added);
-}
+double BudgetFormula(const SheetState& s) { return RunBudgetSteps(s).value; }
 
 // Marks one user event or start-up: messages met inside it are gathered and
 // shown as at most one per caption when the outermost one ends.
@@ -329,84 +316,20 @@ void Sheet::HScr_ManaHeal_Change() {
 }
 
 bool Sheet::Calc_Status() {
-  const ClassParams& p = s_.Params;
-  auto fail = [this] {
+  StatusSteps steps;
+  if (!RunStatusSteps(s_, steps)) {
     overflow_ = true;
     return false;
-  };
-
-  // Attribute totals: 16-bit sums of the starting value and the added points.
-  std::array<std::string, 4> status;
-  for (size_t i = 0; i < 4; ++i) {
-    auto total = Fit16(long{p.BaseStat[i]} + s_.AddStat[i]);
-    if (!total) return fail();
-    status[i] = IntText(*total);
   }
-
-  // Growth per level starts at level 2.
-  auto l1 = Fit16(long{s_.HScr_LV} - 1);
-  if (!l1) return fail();
-  // Both growth terms are divided by 10 as doubles and added before the one
-  // floor, so a fraction is dropped once from their sum. The products are
-  // 16-bit; the floored sums and starting values are not held to 16 bits.
-  auto grow = [&](int16_t added, int16_t per_point10, int16_t per_level10,
-                  int16_t start) -> std::optional<double> {
-    auto by_points = Fit16(long{added} * per_point10);
-    auto by_level = Fit16(long{*l1} * per_level10);
-    if (!by_points || !by_level) return std::nullopt;
-    return std::floor(*by_points / 10.0 + *by_level / 10.0) + start;
-  };
-  auto stamina = grow(s_.AddStat[2], p.VIT2STAM10, p.UpSTAM10, p.BaseStat[4]);
-  auto life = grow(s_.AddStat[2], p.VIT2LIFE10, p.UpLIFE10, p.BaseStat[5]);
-  auto mana = grow(s_.AddStat[3], p.ENE2MANA10, p.UpMANA10, p.BaseStat[6]);
-  if (!stamina || !life || !mana) return fail();
-
-  // Event life, 20 for each life-reward box taken, added to the shown life.
-  std::string life_text = NumText(*life);
-  for (int16_t box : s_.Chk_Life)
-    if (box == 1) life_text = NumText(NumVal(life_text) + 20);
-
-  // Life with equipment: the bonus is rounded to a whole number first.
-  auto life_bonus = ToInt16(NumVal(s_.Lbl_Enchant[0]));
-  if (!life_bonus) return fail();
-  std::string real_life =
-      *life_bonus != 0 ? "(" + NumText(NumVal(life_text) + *life_bonus) + ")" : std::string();
-
-  // Mana with equipment: the flat bonus first, then the percentage of the
-  // mana including it; only M1 and M2 are rounded.
-  const std::string mana_text = NumText(*mana);
-  const double flat = NumVal(s_.Lbl_Enchant[1]);
-  auto m1 = ToInt16(NumVal(mana_text) + flat);
-  if (!m1) return fail();
-  const double percent = NumVal(s_.Lbl_Enchant[2]);
-  auto m2 = ToInt16((*m1 * percent) / 100 + *m1);
-  if (!m2) return fail();
-  std::string real_mana = NumVal(mana_text) == *m2 ? std::string() : "(" + IntText(*m2) + ")";
-
-  // Mana regained per second, from the mana with equipment, evaluated left to
-  // right exactly in this order (the ties of ToInt16 depend on it).
-  const double regen = NumVal(s_.Lbl_ManaHeal);
-  double t = *m2;
-  t = t * 256;
-  t = t / 3000;
-  t = t * (regen + 100);
-  t = t / 100;
-  t = t * 25;
-  t = t / 256;
-  t = t * 10;
-  auto tenths = ToInt16(t);
-  if (!tenths) return fail();
-  const float per_second = static_cast<float>(*tenths / 10.0);
-  std::string heal = Format0_0(per_second) + texts::kHealUnit;
-
   // Everything computed: now the captions, in their order.
-  for (int i = 0; i < 4; ++i) SetCaption({Ctl::Lbl_Status, i}, std::move(status[static_cast<size_t>(i)]));
-  SetCaption({Ctl::Lbl_STAMINA}, NumText(*stamina));
-  SetCaption({Ctl::Lbl_LIFE}, std::move(life_text));
-  SetCaption({Ctl::Lbl_MANA}, mana_text);
-  SetCaption({Ctl::Lbl_RealLife}, std::move(real_life));
-  SetCaption({Ctl::Lbl_RealMana}, std::move(real_mana));
-  SetCaption({Ctl::Lbl_Heal}, std::move(heal));
+  for (size_t i = 0; i < 4; ++i)
+    SetCaption({Ctl::Lbl_Status, static_cast<int>(i)}, std::move(steps.status[i]));
+  SetCaption({Ctl::Lbl_STAMINA}, std::move(steps.stamina_text));
+  SetCaption({Ctl::Lbl_LIFE}, std::move(steps.life_text));
+  SetCaption({Ctl::Lbl_MANA}, std::move(steps.mana_text));
+  SetCaption({Ctl::Lbl_RealLife}, std::move(steps.real_life));
+  SetCaption({Ctl::Lbl_RealMana}, std::move(steps.real_mana));
+  SetCaption({Ctl::Lbl_Heal}, std::move(steps.heal));
   return true;
 }
 

@@ -189,7 +189,8 @@ class Sheet {
 
   // Rewrites every output caption from the fields and the display-held
   // values. On a 16-bit overflow it writes nothing, remembers the overflow and
-  // returns false.
+  // returns false. Its arithmetic is RunStatusSteps (rules/status_steps.h),
+  // which the figures' breakdowns read as well.
   bool Calc_Status();
   bool OverflowSeen() const { return overflow_; }
   void ClearOverflow() { overflow_ = false; }

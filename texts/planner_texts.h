@@ -1,8 +1,9 @@
 // The texts this program added to the ones it has always had, by feature: why
 // a file cannot be read or written, the messages about values out of range,
-// the step previews, the build summary, the companion command. They may be
-// reworded (tests compare them exactly, so a rewording changes the tests); a
-// new dialog or window adds a section of its own.
+// the step previews, the build summary, the figures' breakdowns, the
+// companion command. They may be reworded (tests compare them exactly, so a
+// rewording changes the tests); a new dialog or window adds a section of its
+// own.
 //
 // Kept in their tables: the words a figure's name adds to its row's word
 // ("LIFE 追加込み", "ManaHeal /s") and the tool's JSON keys, in the figure
@@ -170,22 +171,89 @@ inline std::string SummaryWithEquipment(std::string_view plain, std::string_view
 inline constexpr const char* kSummaryTakenSeparator = " ";
 inline constexpr const char* kSummaryNoneTaken = "-";
 
+// The figures' breakdowns: the tooltip of a figure and orrinwick-sheet
+// --explain. A line per source or step (words), its working (a formula with
+// the numbers) and its value; the figures are named by the figure table.
+
+// The class's starting value, the points the player added, the sum of two
+// growth terms, its floor (toward minus infinity), a rounding to the nearest
+// integer (a tie goes to the even one).
+inline constexpr const char* kBreakdownStart = "初期値";
+inline constexpr const char* kBreakdownAdded = "振り分け";
+inline constexpr const char* kBreakdownSum = "合計";
+inline constexpr const char* kBreakdownFloor = "切り下げ";
+inline constexpr const char* kBreakdownRound = "丸め";
+inline constexpr const char* kBreakdownRoundTie = "丸め (偶数へ)";
+// The steps of the regeneration: the base rate, the rate in tenths per
+// second, the tenths as a single-precision number.
+inline constexpr const char* kBreakdownBaseRegen = "基本回復";
+inline constexpr const char* kBreakdownTenths = "0.1/s 単位";
+inline constexpr const char* kBreakdownSingle = "単精度";
+// Beside LIFE or MANA when equipment changes nothing.
+inline constexpr const char* kBreakdownNotShown = "表示なし";
+// A build whose arithmetic leaves 16 bits: no figure.
+inline constexpr const char* kBreakdownOverflow = "範囲外 (16 bit)";
+// "VIT 振り分け": the attribute whose added points feed a figure.
+inline std::string BreakdownAddedTo(std::string_view attribute) {
+  return Fill("%1 %2", {attribute, kBreakdownAdded});
+}
+// The workings.
+inline std::string BreakdownPlus(std::string_view a, std::string_view b) {
+  return Fill("%1 + %2", {a, b});
+}
+inline std::string BreakdownMinus(std::string_view a, std::string_view b) {
+  return Fill("%1 - %2", {a, b});
+}
+inline std::string BreakdownTimes(std::string_view a, std::string_view b) {
+  return Fill("%1 × %2", {a, b});
+}
+inline std::string BreakdownPerLevel(std::string_view level, std::string_view per_level) {
+  return Fill("(%1 - 1) × %2", {level, per_level});
+}
+inline std::string BreakdownLevelPoints(std::string_view level) {
+  return Fill("5 × (%1 - 1)", {level});
+}
+inline std::string BreakdownPercent(std::string_view mana, std::string_view percent) {
+  return Fill("%1 × %2 / 100", {mana, percent});
+}
+inline std::string BreakdownBaseRegen(std::string_view mana) {
+  return Fill("%1 × 256 / 3000", {mana});
+}
+inline std::string BreakdownRegenBonus(std::string_view base, std::string_view bonus_plus_100) {
+  return Fill("%1 × (%2) / 100", {base, bonus_plus_100});
+}
+inline std::string BreakdownRegenTenths(std::string_view per_second) {
+  return Fill("%1 × 25 / 256 × 10", {per_second});
+}
+inline std::string BreakdownTenthsToUnits(std::string_view tenths) {
+  return Fill("%1 / 10", {tenths});
+}
+// orrinwick-sheet --explain: the line above each file's breakdown.
+inline std::string ToolExplainHead(std::string_view file, std::string_view figure) {
+  return Fill("%1: %2", {file, figure});
+}
+
 // The companion command orrinwick-sheet: --help, and its lines on standard
 // error, each "orrinwick-sheet: FILE: fault" or "orrinwick-sheet: what".
 
 inline constexpr const char* kToolUsage =
     "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
+    "       orrinwick-sheet [--settings FILE] --explain FIGURE FILE.st [FILE.st ...]\n"
     "\n"
     "Loads each character file into a fresh sheet, as the window's Load command\n"
     "does, and prints its figures: a table with one column per file, or with\n"
     "--json an array of one object per file. --diff compares two builds and\n"
-    "gives the change of every figure from A to B.\n"
+    "gives the change of every figure from A to B. --explain shows, for each\n"
+    "file, how one figure comes about: each source and step, in the order the\n"
+    "rules compute them, ending in the figure.\n"
     "\n"
     "  --settings FILE  the settings file with the class table\n"
     "                   (default: orrinwick.ini beside this program)\n"
     "  --json           JSON output (UTF-8)\n"
     "  --diff           compare exactly two files\n"
+    "  --explain FIGURE the figure as the table names it: STR, LIFE,\n"
+    "                   \"LIFE 追加込み\", \"ManaHeal /s\", Bonus ...\n"
     "  --help           this text\n"
     "  --version        the program's version\n"
     "\n"
@@ -210,6 +278,12 @@ inline std::string ToolUnknownOption(std::string_view option) {
 }
 inline constexpr const char* kToolNoFile = "no character file given";
 inline constexpr const char* kToolDiffNeedsTwo = "--diff compares exactly two files";
+inline constexpr const char* kToolExplainNeedsFigure = "--explain needs a figure";
+// The figures with a breakdown, as the table names them, and the name given.
+inline std::string ToolExplainUnknown(std::string_view names, std::string_view given) {
+  return Fill("--explain takes one of: %1; not '%2'", {names, given});
+}
+inline constexpr const char* kToolExplainAlone = "--explain prints text for each file alone";
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
 

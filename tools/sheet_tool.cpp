@@ -15,6 +15,7 @@
 #include "rules/numbers.h"
 #include "rules/sheet.h"
 #include "texts/planner_texts.h"
+#include "tools/sheet_explain.h"
 
 namespace orrinwick::sheet_tool {
 namespace {
@@ -344,6 +345,7 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   std::optional<std::string> settings;
   bool json = false;
   bool diff = false;
+  std::optional<ControlId> explain;
   std::vector<std::string> files;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -362,6 +364,12 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
       json = true;
     } else if (a == "--diff") {
       diff = true;
+    } else if (a == "--explain" || a.rfind("--explain=", 0) == 0) {
+      const bool joined = a != "--explain";
+      if (!joined && i + 1 >= args.size()) return UsageError(err, texts::kToolExplainNeedsFigure);
+      const std::string name = joined ? a.substr(10) : args[++i];
+      explain = ExplainedFigure(name);
+      if (!explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
     } else if (a == "--settings") {
       if (i + 1 >= args.size() || args[i + 1].empty())
         return UsageError(err, texts::kToolSettingsNeedsFile);
@@ -375,6 +383,7 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   }
   if (files.empty()) return UsageError(err, texts::kToolNoFile);
   if (diff && files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
+  if (explain && (json || diff)) return UsageError(err, texts::kToolExplainAlone);
   // The class table decides every figure: without it a build would print as
   // one of no class with figures of zero, as though they were right.
   const std::string settings_path = settings ? *settings : exe_settings;
@@ -415,7 +424,14 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
     all_ok = all_ok && r.ok;
     loaded.push_back(std::move(l));
   }
-  if (json) {
+  if (explain) {
+    bool first = true;
+    for (const Loaded& l : loaded) {
+      if (!l.ok) continue;
+      if (!std::exchange(first, false)) out << '\n';
+      PrintBreakdown(l.file, l.state, *explain, out);
+    }
+  } else if (json) {
     PrintJson(loaded, diff, out);
   } else {
     PrintPlain(loaded, diff, out);

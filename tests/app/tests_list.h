@@ -13,5 +13,6 @@ QObject* MakePartsTests();
 QObject* MakeAccessibilityTests();
 QObject* MakePlannerTests();
 QObject* MakeEntryTests();
+QObject* MakeExplainerTests();
 
 }  // namespace orrinwick::testing

@@ -1,0 +1,224 @@
+// orrinwick-sheet --explain FIGURE: the breakdown of the figure the table
+// names, for each file, ending in the text the table prints for it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "charfile/charfile.h"
+#include "profile/Mod_IniFile.h"
+#include "rules/breakdown.h"
+#include "rules/figures.h"
+#include "tools/sheet_tool.h"
+
+namespace orrinwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSettings =
+    "[Class]\nClass-00=Thornwarden\n"
+    "[Thornwarden]\nStartSTR=20\nStartDEX=15\nStartVIT=25\nStartENE=10\n"
+    "StartSTAM=90\nStartLIFE=60\nStartMANA=12\n"
+    "UpSTAM=1\nUpLIFE=2.5\nUpMANA=1.1\nVIT2STAM=1\nVIT2LIFE=3\nENE2MANA=1.5\n";
+
+class Quiet final : public Notifier {
+ public:
+  void Notify(const std::string&, const std::string&) override {}
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A line with its runs of two or more blanks taken as cell borders, and the
+// cells joined by one blank: "LIFE  (10 - 1) × 2.5  22.5" stays readable.
+std::string Cells(const std::string& line) {
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size()) break;
+    size_t end = line.find("  ", i);
+    if (end == std::string::npos) end = line.size();
+    if (!out.empty()) out += ' ';
+    out += line.substr(i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class SheetExplainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "orrinwick-explain-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    settings_ = (dir_ / "classes.ini").string();
+    std::ofstream(settings_, std::ios::binary) << kSettings;
+    Mod_IniFile::Ini_Init(settings_);
+    // Two builds saved by the Load command's counterpart, as the window would.
+    Sheet sheet(quiet_);
+    sheet.StartUp();
+    sheet.SetValue({Ctl::HScr_LV}, 12);
+    for (int i = 0; i < 4; ++i) sheet.UserSetValue({Ctl::HScr_Status, 2}, kSpinUp);
+    for (int i = 0; i < 3; ++i) sheet.UserSetValue({Ctl::HScr_Status, 3}, kSpinUp);
+    sheet.UserSetValue({Ctl::HScr_Enchant, 0}, kSpinDown);
+    sheet.UserSetValue({Ctl::HScr_Enchant, 2}, kSpinUp);
+    sheet.UserSetValue({Ctl::HScr_ManaHeal}, kSpinUp);
+    sheet.UserSetValue({Ctl::Chk_Life, 1}, 1);
+    a_ = Save(sheet, "a.st");
+    sheet.UserSetValue({Ctl::Chk_Bonus, 0}, 1);
+    sheet.UserSetValue({Ctl::HScr_Status, 2}, kSpinUp);
+    sheet.UserSetValue({Ctl::HScr_Enchant, 1}, kSpinUp);
+    b_ = Save(sheet, "b.st");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Save(Sheet& sheet, const char* name) {
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(SaveCharFile(sheet, path, quiet_));
+    states_.push_back(sheet.Snapshot());
+    return path;
+  }
+
+  Result Run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    Result r;
+    r.status = sheet_tool::Run(args, settings_, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+
+  // The text the tool's table prints for a figure of a file.
+  std::string TableText(const std::string& file, const Figure& figure) {
+    const Result r = Run({file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string name = FigureName(figure);
+    for (const std::string& line : Lines(r.out)) {
+      if (line.rfind(name + "  ", 0) != 0 && line != name) continue;
+      const size_t at = line.find_first_not_of(' ', name.size());
+      return at == std::string::npos ? std::string() : line.substr(at);
+    }
+    ADD_FAILURE() << "no row " << name << " in\n" << r.out;
+    return {};
+  }
+
+  Quiet quiet_;
+  fs::path dir_;
+  std::string settings_, a_, b_;
+  std::vector<SheetState> states_;
+};
+
+// Every figure with a breakdown, named as in the table, for both files: a
+// block per file, its lines those of the core's breakdown, the last one the
+// figure's name and the text the table shows for it.
+TEST_F(SheetExplainTest, EachFigureForEachFile) {
+  int explained = 0;
+  for (const Figure& figure : Figures()) {
+    if (!HasBreakdown(figure.id)) continue;
+    ++explained;
+    const std::string name = FigureName(figure);
+    const Result r = Run({"--explain", name, a_, b_});
+    ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = Lines(r.out);
+    size_t at = 0;
+    const std::string files[] = {a_, b_};
+    for (size_t k = 0; k < 2; ++k) {
+      if (k > 0) {
+        ASSERT_LT(at, lines.size());
+        EXPECT_EQ(lines[at++], "") << "a blank line between the files";
+      }
+      ASSERT_LT(at, lines.size()) << r.out;
+      EXPECT_EQ(lines[at++], files[k] + ": " + name);
+      const std::optional<Breakdown> b = ExplainFigure(states_[k], figure.id);
+      ASSERT_TRUE(b.has_value());
+      for (const BreakdownLine& l : b->lines) {
+        ASSERT_LT(at, lines.size()) << r.out;
+        std::string want = l.words;
+        for (const std::string* cell : {&l.step, &l.value})
+          if (!cell->empty()) want += " " + *cell;
+        EXPECT_EQ(Cells(lines[at++]), want) << r.out;
+      }
+      const std::string shown = TableText(files[k], figure);
+      EXPECT_EQ(b->shown, shown) << name;
+      if (!shown.empty()) {
+        const std::string& last = lines[at - 1];
+        EXPECT_EQ(last.substr(last.size() - shown.size()), shown) << r.out;
+      }
+    }
+    EXPECT_EQ(at, lines.size()) << r.out;
+  }
+  EXPECT_EQ(explained, 11);
+}
+
+// A refused file is said on standard error; the others are still explained.
+TEST_F(SheetExplainTest, RefusedFileLeavesTheOthers) {
+  const std::string bad = (dir_ / "bad.st").string();
+  std::ofstream(bad, std::ios::binary) << "[Other]\nkey=1\n";
+  const Result r = Run({"--explain=LIFE", bad, b_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), b_ + ": LIFE");
+  EXPECT_EQ(r.out.find(bad), std::string::npos);
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExplainUsageTest : public SheetExplainTest,
+                         public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExplainUsageTest, ExitsWithTwoAndTheUsage) {
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& a : args)
+    if (a == "A") a = a_;
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("usage: orrinwick-sheet"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, ExplainUsageTest,
+    ::testing::Values(UsageCase{"NoFigure", {"--explain"}},
+                      UsageCase{"UnknownFigure", {"--explain", "HP", "A"}},
+                      // Named as the table names it, case and blanks included.
+                      UsageCase{"OtherCase", {"--explain", "life", "A"}},
+                      UsageCase{"NoBlank", {"--explain", "LIFE追加込み", "A"}},
+                      // What the player enters has no breakdown.
+                      UsageCase{"EnteredFigure", {"--explain", "Level", "A"}},
+                      UsageCase{"Box", {"--explain", "普通 Bonus+5", "A"}},
+                      UsageCase{"EmptyJoined", {"--explain=", "A"}},
+                      UsageCase{"WithJson", {"--json", "--explain", "LIFE", "A"}},
+                      UsageCase{"WithDiff", {"--diff", "--explain", "LIFE", "A", "A"}},
+                      UsageCase{"NoFile", {"--explain", "LIFE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orrinwick
