@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -26,7 +28,11 @@ namespace {
 
 // Line offsets are 32-bit; no profile file comes near this.
 constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
+// A class selection reads thirteen keys and a Load seventeen from one file,
+// so a handful of entries is plenty. What bounds the cache is the memory its
+// parses hold: a parse larger than the whole budget is used once and not kept.
 constexpr std::size_t kCacheEntries = 8;
+constexpr std::size_t kCacheBytes = 64u << 20;
 
 struct CacheEntry {
   std::string path;
@@ -34,11 +40,16 @@ struct CacheEntry {
   std::shared_ptr<const ProfileDoc> doc;
 };
 
-// Most recently used last. A class selection reads thirteen keys and a Load
-// seventeen from one file, so a handful of entries is plenty.
+// Most recently used last.
 std::vector<CacheEntry>& Cache() {
   static std::vector<CacheEntry> cache;
   return cache;
+}
+
+std::size_t CachedBytes() {
+  std::size_t total = 0;
+  for (const CacheEntry& entry : Cache()) total += entry.doc->memory();
+  return total;
 }
 
 std::shared_ptr<const ProfileDoc> CacheLookup(const std::string& path, const FileId& id) {
@@ -76,6 +87,32 @@ std::string NotAFile(const struct stat& st) {
   return texts::kNotRegularFile;
 }
 
+Loaded ReadOpen(int fd, const std::string& path, Loaded& loaded) {
+  std::string bytes(static_cast<std::size_t>(loaded.st.st_size), '\0');
+  std::size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() >= static_cast<std::size_t>(kLargestFile))
+        return Failed(SystemMessage(EFBIG));
+      // The file grew since fstat (or reports no size, as /proc does).
+      bytes.resize(bytes.size() + 4096);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(SystemMessage(errno));
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  bytes.resize(have);
+
+  loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  loaded.status = Loaded::Status::Ok;
+  CacheStore(path, FileId::Of(loaded.st), loaded.doc);
+  return loaded;
+}
+
 }  // namespace
 
 void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const ProfileDoc> doc) {
@@ -86,8 +123,18 @@ void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const
       break;
     }
   }
-  if (cache.size() >= kCacheEntries) cache.erase(cache.begin());
-  cache.push_back(CacheEntry{path, id, std::move(doc)});
+  const std::size_t cost = doc->memory();
+  if (cost > kCacheBytes) return;
+  std::size_t held = CachedBytes();
+  while (!cache.empty() && (cache.size() >= kCacheEntries || held + cost > kCacheBytes)) {
+    held -= cache.front().doc->memory();
+    cache.erase(cache.begin());
+  }
+  // The entry's own allocations can fail too; the cache then simply lacks it.
+  try {
+    cache.push_back(CacheEntry{path, id, std::move(doc)});
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void CacheForget(const std::string& path) {
@@ -130,29 +177,15 @@ Loaded Load(const std::string& path) {
   if (!S_ISREG(loaded.st.st_mode)) return Failed(NotAFile(loaded.st));
   if (loaded.st.st_size > kLargestFile) return Failed(SystemMessage(EFBIG));
 
-  std::string bytes(static_cast<std::size_t>(loaded.st.st_size), '\0');
-  std::size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) {
-      if (bytes.size() >= static_cast<std::size_t>(kLargestFile))
-        return Failed(SystemMessage(EFBIG));
-      // The file grew since fstat (or reports no size, as /proc does).
-      bytes.resize(bytes.size() + 4096);
-    }
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Failed(SystemMessage(errno));
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
+  // A file too large for the memory left is a read that fails, never the end
+  // of the program: the caller reports it and keeps what it had.
+  try {
+    return ReadOpen(fd, path, loaded);
+  } catch (const std::bad_alloc&) {
+    return Failed(SystemMessage(ENOMEM));
+  } catch (const std::length_error&) {
+    return Failed(SystemMessage(ENOMEM));
   }
-  bytes.resize(have);
-
-  loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
-  loaded.status = Loaded::Status::Ok;
-  CacheStore(path, FileId::Of(loaded.st), loaded.doc);
-  return loaded;
 }
 
 }  // namespace orrinwick::profile_detail
@@ -161,6 +194,10 @@ namespace orrinwick::Mod_IniFile {
 
 void ClearCacheForTesting() {
   profile_detail::Cache().clear();
+}
+
+std::size_t CachedBytesForTesting() {
+  return profile_detail::CachedBytes();
 }
 
 }  // namespace orrinwick::Mod_IniFile

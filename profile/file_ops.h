@@ -35,5 +35,7 @@ void SetFileOpsForTesting(FileOps* ops);
 
 // Forgets every parsed file, so that a test starts from a cold cache.
 void ClearCacheForTesting();
+// The memory the cache's parses hold now, in bytes.
+std::size_t CachedBytesForTesting();
 
 }  // namespace orrinwick::Mod_IniFile

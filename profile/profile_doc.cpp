@@ -130,6 +130,14 @@ void ProfileDoc::Build(bool valid_utf8) {
   }
 }
 
+std::size_t ProfileDoc::memory() const {
+  // An unordered_map node holds the key, the value and the next pointer.
+  constexpr std::size_t kNode = sizeof(void*) + sizeof(std::string_view) + 2 * sizeof(std::uint32_t);
+  return sizeof *this + bytes_.capacity() + names_.capacity() +
+         lines_.capacity() * sizeof(ProfileLine) + sections_.capacity() * sizeof(ProfileSection) +
+         first_section_.bucket_count() * sizeof(void*) + first_section_.size() * kNode;
+}
+
 const ProfileSection* ProfileDoc::FindSection(std::string_view folded) const {
   const auto it = first_section_.find(folded);
   return it == first_section_.end() ? nullptr : &sections_[it->second];

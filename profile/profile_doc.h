@@ -45,6 +45,8 @@ class ProfileDoc {
 
   Encoding encoding() const { return enc_; }
   const std::string& bytes() const { return bytes_; }
+  // The memory this parse holds, its bytes included.
+  std::size_t memory() const;
 
   // The raw value bytes of key in section; false when the section or key is missing.
   bool Find(std::string_view folded_section, std::string_view folded_key,

@@ -7,8 +7,11 @@
 // holding, or refused with one "読込エラー" box and the sheet as it was.
 // The start-up times are printed for the reader, not checked.
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +277,101 @@ TEST_P(HostileCharFile, LoadsOrIsRefusedWithTheSheetUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileCharFile, ::testing::ValuesIn(kCharCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- under a memory limit ---------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORRINWICK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORRINWICK_ASAN 1
+#endif
+#endif
+
+// A character file of `size` bytes: a valid build, then NUL bytes up to the
+// size, as a sparse file so that the disk holds only the build.
+void SparseBuild(const fs::path& p, std::size_t size) {
+  WriteBytes(p, kBuild);
+  fs::resize_file(p, size);
+}
+
+// Limits this process's address space to what it maps now plus headroom.
+void LimitMemory(std::size_t headroom) {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+  const struct rlimit rl {limit, limit};
+  if (::setrlimit(RLIMIT_AS, &rl) != 0) {
+    std::fprintf(stderr, "setrlimit: %s\n", std::strerror(errno));
+    std::_Exit(2);
+  }
+}
+
+struct LimitCase {
+  const char* name;
+  std::size_t file_size;
+  int files;  // read in turn, each loaded or refused as `loads` says
+  std::size_t headroom;
+  bool loads;
+};
+
+// One file of a GiB cannot be held under 256 MiB: it is refused.
+const LimitCase kLimitCases[] = {
+    {"gib_file_starting_with_a_build", 1024 * kMiB, 1, 256 * kMiB, false},
+};
+
+class LoadUnderLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// The child exits 0 when every Load went as expected; an allocation failure
+// that escaped would end it with SIGABRT instead.
+void LoadInTurn(const LimitCase& c, const std::vector<fs::path>& files) {
+  RecordingNotifier notify;
+  Sheet sheet(notify);
+  sheet.StartUp();
+  sheet.UserSetValue({Ctl::HScr_LV}, 30);
+  const SheetState before = sheet.Snapshot();
+  LimitMemory(c.headroom);
+  for (const fs::path& file : files) {
+    notify.boxes.clear();
+    const LoadResult r = LoadCharFile(sheet, file.string(), notify);
+    if (r.ok != c.loads) {
+      std::fprintf(stderr, "%s: loaded %d: %s\n", file.c_str(), r.ok, r.error.c_str());
+      std::_Exit(1);
+    }
+    if (r.ok) {
+      if (sheet.State().Lbl_LV != "12") std::_Exit(3);
+      continue;
+    }
+    if (!(sheet.State() == before)) std::_Exit(4);
+    if (notify.boxes.size() != 1 || notify.boxes[0].caption != kLoadErrorCaption ||
+        notify.boxes[0].text.find(std::strerror(ENOMEM)) == std::string::npos) {
+      for (const Box& b : notify.boxes) std::fprintf(stderr, "box: %s\n", b.text.c_str());
+      std::_Exit(5);
+    }
+  }
+  std::_Exit(0);
+}
+
+TEST_P(LoadUnderLimit, NeverEndsTheProgram) {
+#ifdef ORRINWICK_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+  const LimitCase& c = GetParam();
+  ScratchDir dir;
+  std::vector<fs::path> files;
+  for (int i = 0; i < c.files; ++i) {
+    files.push_back(dir / ("big" + std::to_string(i) + ".st"));
+    SparseBuild(files.back(), c.file_size);
+  }
+  Mod_IniFile::ClearCacheForTesting();
+  Mod_IniFile::Ini_Init(ORRINWICK_SAMPLE_SETTINGS);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoadInTurn(c, files), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadUnderLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
