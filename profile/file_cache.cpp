@@ -92,10 +92,21 @@ Loaded ReadOpen(int fd, const std::string& path, Loaded& loaded) {
   std::size_t have = 0;
   for (;;) {
     if (have == bytes.size()) {
-      if (bytes.size() >= static_cast<std::size_t>(kLargestFile))
+      // The size fstat gave is read: a short read into a small buffer tells
+      // whether the file grew since (or reports no size, as /proc does),
+      // without growing the buffer of every file.
+      char more[4096];
+      const ssize_t n = ::read(fd, more, sizeof more);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Failed(SystemMessage(errno));
+      }
+      if (n == 0) break;
+      if (bytes.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kLargestFile))
         return Failed(SystemMessage(EFBIG));
-      // The file grew since fstat (or reports no size, as /proc does).
-      bytes.resize(bytes.size() + 4096);
+      bytes.append(more, static_cast<std::size_t>(n));
+      have = bytes.size();
+      continue;
     }
     const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {

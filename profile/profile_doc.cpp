@@ -1,7 +1,12 @@
 #include "profile/profile_doc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orrinwick::profile_detail {
 namespace {
@@ -12,13 +17,102 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+char Fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+// FNV-1a of the folded name, mixed so that every bit depends on every byte.
+std::uint32_t HashFolded(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(Fold(c));
+    h *= 16777619u;
+  }
+  h ^= h >> 16;
+  h *= 0x45d9f3bu;
+  h ^= h >> 16;
+  return h;
+}
+
+// Where a hash starts its probe in a table of size slots: any size will do,
+// so the finished table can be cut to what its names need.
+std::size_t Home(std::uint32_t hash, std::size_t size) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * size) >> 32);
+}
+
+std::size_t Next(std::size_t i, std::size_t size) {
+  return i + 1 == size ? 0 : i + 1;
+}
+
+// Sorts by the upper 32 bits, keeping the order of equal ones: three passes
+// of a radix sort, or std::sort (the whole key) for a few.
+void SortByHash(std::vector<std::uint64_t>& keys) {
+  if (keys.size() < 4096) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<std::uint64_t> sorted(keys.size());
+  std::vector<std::size_t> start(kBuckets + 1);
+  for (int shift = 32; shift < 64; shift += kBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const std::uint64_t k : keys) ++start[((k >> shift) & (kBuckets - 1)) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    for (const std::uint64_t k : keys) sorted[start[(k >> shift) & (kBuckets - 1)]++] = k;
+    keys.swap(sorted);
+  }
+}
+
+// The first CR or LF at or after p, or end.
+const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
 }  // namespace
+
+struct ProfileDoc::Line {
+  enum class Kind : std::uint8_t { Blank, Comment, Section, Key, Other };
+  std::size_t off = 0;  // first byte in bytes_
+  std::size_t len = 0;  // bytes before the line end
+  std::uint8_t eol_len = 0;
+  Kind kind = Kind::Other;
+  std::size_t key_beg = 0;  // Key: the key text, trimmed, within the line
+  std::size_t key_end = 0;
+  std::size_t vbeg = 0;  // Key: the value, trimmed and unquoted, within the line
+  std::size_t vend = 0;
+  std::size_t next() const { return off + len + eol_len; }
+};
 
 std::string FoldName(std::string_view name) {
   std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = Fold(c);
   return out;
 }
 
@@ -41,125 +135,173 @@ ProfileDoc ProfileDoc::Parse(std::string bytes, Encoding enc) {
   return doc;
 }
 
-void ProfileDoc::AddName(ProfileLine& line, std::string_view name) {
-  line.name_off = static_cast<std::uint32_t>(names_.size());
-  line.name_len = static_cast<std::uint32_t>(name.size());
-  names_.append(name);
-  for (std::size_t i = line.name_off; i < names_.size(); ++i) {
-    char& c = names_[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+std::size_t ProfileDoc::memory() const {
+  return sizeof *this + bytes_.capacity() + slots_.capacity() * sizeof(std::uint32_t);
+}
+
+std::string_view ProfileDoc::HeaderName(std::uint32_t bracket, std::string& scratch) const {
+  const char* const end = bytes_.data() + bytes_.size();
+  const char* const p = bytes_.data() + bracket + 1;
+  if (utf8_) {
+    const char* q = p;
+    while (q < end && *q != ']' && *q != '\n' && *q != '\r') ++q;
+    return TrimBlanks(std::string_view(p, static_cast<std::size_t>(q - p)));
   }
+  std::string_view header(p, static_cast<std::size_t>(FindLineEnd(p, end) - p));
+  if (!IsAscii(header)) {
+    // In code page 932 a ']' byte can be the second half of a character, so
+    // the header is searched only once it is decoded.
+    scratch = DecodeToUtf8(header, enc_);
+    header = scratch;
+  }
+  return TrimBlanks(header.substr(0, header.find(']')));
+}
+
+bool ProfileDoc::NameIs(std::string_view raw, std::string_view folded) const {
+  if (utf8_ || IsAscii(raw)) return EqualFolded(raw, folded);
+  return EqualFolded(DecodeToUtf8(raw, enc_), folded);
 }
 
 void ProfileDoc::Build(bool valid_utf8) {
   const std::string_view all(bytes_);
   if (enc_ == Encoding::Utf8 && all.substr(0, kBom.size()) == kBom) body_ = kBom.size();
-  // Names of a valid UTF-8 file are used as they stand, without a copy.
-  const bool utf8 = enc_ == Encoding::Utf8 && valid_utf8;
-  bool eol_seen = false;
-  std::size_t pos = body_;
-  const std::size_t n = all.size();
+  // Names of a valid UTF-8 file are used as they stand; others are decoded.
+  utf8_ = enc_ == Encoding::Utf8 && valid_utf8;
   const char* const data = all.data();
-  lines_.reserve(n / 16 + 1);
-  names_.reserve(n / 4 + 16);
-  std::string decoded;
+  const std::size_t n = all.size();
+
+  // Every header, as its name's hash above its offset. Inserted in the order
+  // of their hashes, the headers fill the table front to back instead of at
+  // random, which is what a table larger than the processor's caches needs;
+  // among equal hashes the earlier header comes first, so the first of
+  // duplicate sections is the one kept.
+  std::vector<std::uint64_t> headers;
+  std::string scratch, other;
+  std::size_t pos = body_;
   while (pos < n) {
-    // The line ends at the first LF or CR; both searches are vectorised.
-    const void* lf = std::memchr(data + pos, '\n', n - pos);
-    std::size_t end = lf != nullptr ? static_cast<const char*>(lf) - data : n;
-    if (const void* cr = std::memchr(data + pos, '\r', end - pos)) {
-      end = static_cast<const char*>(cr) - data;
-    }
-    ProfileLine line;
-    line.off = static_cast<std::uint32_t>(pos);
-    line.len = static_cast<std::uint32_t>(end - pos);
-    if (end < n) {
-      line.eol_len = (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? 2 : 1;
-      if (!eol_seen) {
-        eol_ = std::string(all.substr(end, line.eol_len));
-        eol_seen = true;
-      }
-    }
-    pos = end + line.eol_len;
-
-    const std::string_view text = all.substr(line.off, line.len);
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
-    if (first == text.size()) {
-      line.kind = ProfileLine::Kind::Blank;
-    } else if (text[first] == ';') {
-      line.kind = ProfileLine::Kind::Comment;
-    } else if (text[first] == '[') {
-      line.kind = ProfileLine::Kind::Section;
-      std::string_view header = text.substr(first + 1);
-      if (!utf8) {
-        // In code page 932 a ']' byte can be the second half of a character,
-        // so the header is searched only once it is decoded.
-        decoded = DecodeToUtf8(header, enc_);
-        header = decoded;
-      }
-      AddName(line, TrimBlanks(header.substr(0, header.find(']'))));
-      sections_.push_back({static_cast<std::uint32_t>(lines_.size()), 0});
-    } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
-      // '=' is below every second byte of code page 932, so it is never half a character.
-      line.kind = ProfileLine::Kind::Key;
-      std::string_view key = TrimBlanks(text.substr(0, eq));
-      line.key_end = static_cast<std::uint32_t>(key.data() + key.size() - text.data());
-      if (!utf8) {
-        decoded = DecodeToUtf8(key, enc_);
-        key = decoded;
-      }
-      AddName(line, key);
-      std::string_view value = TrimBlanks(text.substr(eq + 1));
-      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-          value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-      }
-      line.vbeg = static_cast<std::uint32_t>(value.data() - text.data());
-      line.vend = static_cast<std::uint32_t>(line.vbeg + value.size());
-    } else {
-      line.kind = ProfileLine::Kind::Other;
-    }
-    lines_.push_back(line);
+    const void* hit = std::memchr(data + pos, '[', n - pos);
+    if (hit == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    pos = at + 1;
+    // A header's '[' is the first non-blank byte of its line. The bytes that
+    // end a line are ASCII, never half of a code page 932 character.
+    std::size_t b = at;
+    while (b > body_ && IsBlank(data[b - 1])) --b;
+    if (b > body_ && data[b - 1] != '\n' && data[b - 1] != '\r') continue;
+    const auto bracket = static_cast<std::uint32_t>(at);
+    headers.push_back(static_cast<std::uint64_t>(HashFolded(HeaderName(bracket, scratch))) << 32 |
+                      bracket);
   }
-  first_section_.reserve(sections_.size());
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    sections_[s].end = s + 1 < sections_.size() ? sections_[s + 1].header
-                                                : static_cast<std::uint32_t>(lines_.size());
-    first_section_.try_emplace(Name(lines_[sections_[s].header]), static_cast<std::uint32_t>(s));
+  if (headers.empty()) return;
+  SortByHash(headers);
+
+  slots_.assign(headers.size() * 4 / 3 + 1, 0);
+  std::vector<std::uint32_t> hashes(slots_.size());  // each slot's, while building
+  const std::size_t size = slots_.size();
+  for (const std::uint64_t header : headers) {
+    const auto hash = static_cast<std::uint32_t>(header >> 32);
+    const auto bracket = static_cast<std::uint32_t>(header);
+    std::size_t i = Home(hash, size);
+    bool seen = false;
+    for (; slots_[i] != 0; i = Next(i, size)) {
+      if (hashes[i] == hash &&
+          EqualFolded(HeaderName(slots_[i] - 1, other), HeaderName(bracket, scratch))) {
+        seen = true;  // only the first of duplicate sections is ever found
+        break;
+      }
+    }
+    if (seen) continue;
+    slots_[i] = bracket + 1;
+    hashes[i] = hash;
   }
 }
 
-std::size_t ProfileDoc::memory() const {
-  // An unordered_map node holds the key, the value and the next pointer.
-  constexpr std::size_t kNode = sizeof(void*) + sizeof(std::string_view) + 2 * sizeof(std::uint32_t);
-  return sizeof *this + bytes_.capacity() + names_.capacity() +
-         lines_.capacity() * sizeof(ProfileLine) + sections_.capacity() * sizeof(ProfileSection) +
-         first_section_.bucket_count() * sizeof(void*) + first_section_.size() * kNode;
-}
-
-const ProfileSection* ProfileDoc::FindSection(std::string_view folded) const {
-  const auto it = first_section_.find(folded);
-  return it == first_section_.end() ? nullptr : &sections_[it->second];
-}
-
-int ProfileDoc::FindKeyLine(const ProfileSection& section, std::string_view folded_key) const {
-  for (std::uint32_t i = section.header + 1; i < section.end; ++i) {
-    const ProfileLine& line = lines_[i];
-    if (line.kind == ProfileLine::Kind::Key && Name(line) == folded_key) return static_cast<int>(i);
+std::int64_t ProfileDoc::FindSection(std::string_view folded) const {
+  if (slots_.empty()) return -1;
+  std::string scratch;
+  for (std::size_t i = Home(HashFolded(folded), slots_.size());; i = Next(i, slots_.size())) {
+    const std::uint32_t slot = slots_[i];
+    // At most three quarters of the slots are used, so a free one ends every search.
+    if (slot == 0) return -1;
+    if (EqualFolded(HeaderName(slot - 1, scratch), folded)) return slot - 1;
   }
-  return -1;
+}
+
+ProfileDoc::Line ProfileDoc::LineAt(std::size_t pos) const {
+  const char* const data = bytes_.data();
+  const std::size_t n = bytes_.size();
+  Line line;
+  line.off = pos;
+  const auto end = static_cast<std::size_t>(FindLineEnd(data + pos, data + n) - data);
+  line.len = end - pos;
+  if (end < n) line.eol_len = (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? 2 : 1;
+
+  const std::string_view text(data + pos, line.len);
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  if (first == text.size()) {
+    line.kind = Line::Kind::Blank;
+  } else if (text[first] == ';') {
+    line.kind = Line::Kind::Comment;
+  } else if (text[first] == '[') {
+    line.kind = Line::Kind::Section;
+  } else if (const std::size_t eq = text.find('=', first); eq != std::string_view::npos) {
+    // '=' is below every second byte of code page 932, so it is never half a character.
+    line.kind = Line::Kind::Key;
+    const std::string_view key = TrimBlanks(text.substr(0, eq));
+    line.key_beg = static_cast<std::size_t>(key.data() - text.data());
+    line.key_end = line.key_beg + key.size();
+    std::string_view value = TrimBlanks(text.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    line.vbeg = static_cast<std::size_t>(value.data() - text.data());
+    line.vend = line.vbeg + value.size();
+  } else {
+    line.kind = Line::Kind::Other;
+  }
+  return line;
+}
+
+ProfileDoc::Line ProfileDoc::HeaderLine(std::uint32_t bracket) const {
+  std::size_t start = bracket;
+  while (start > body_ && IsBlank(bytes_[start - 1])) --start;
+  return LineAt(start);
+}
+
+bool ProfileDoc::FindKey(std::uint32_t bracket, std::string_view folded_key, Line& found) const {
+  const std::string_view all(bytes_);
+  for (std::size_t pos = HeaderLine(bracket).next(); pos < all.size();) {
+    const Line line = LineAt(pos);
+    if (line.kind == Line::Kind::Section) return false;
+    if (line.kind == Line::Kind::Key &&
+        NameIs(all.substr(line.off + line.key_beg, line.key_end - line.key_beg), folded_key)) {
+      found = line;
+      return true;
+    }
+    pos = line.next();
+  }
+  return false;
 }
 
 bool ProfileDoc::Find(std::string_view folded_section, std::string_view folded_key,
                       std::string_view& value) const {
-  const ProfileSection* section = FindSection(folded_section);
-  if (section == nullptr) return false;
-  const int index = FindKeyLine(*section, folded_key);
-  if (index < 0) return false;
-  const ProfileLine& line = lines_[static_cast<std::size_t>(index)];
-  value = LineText(line).substr(line.vbeg, line.vend - line.vbeg);
+  const std::int64_t bracket = FindSection(folded_section);
+  if (bracket < 0) return false;
+  Line line;
+  if (!FindKey(static_cast<std::uint32_t>(bracket), folded_key, line)) return false;
+  value = std::string_view(bytes_).substr(line.off + line.vbeg, line.vend - line.vbeg);
   return true;
+}
+
+std::string ProfileDoc::FirstLineEnd() const {
+  const char* const data = bytes_.data();
+  const std::size_t n = bytes_.size();
+  const auto end = static_cast<std::size_t>(FindLineEnd(data + body_, data + n) - data);
+  if (end >= n) return "\r\n";
+  return (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? "\r\n"
+                                                                    : std::string(1, data[end]);
 }
 
 std::string ProfileDoc::With(std::string_view section_bytes, std::string_view folded_section,
@@ -169,25 +311,27 @@ std::string ProfileDoc::With(std::string_view section_bytes, std::string_view fo
   std::string out;
   out.reserve(all.size() + section_bytes.size() + key_bytes.size() + value_bytes.size() + 8);
 
-  const ProfileSection* section = FindSection(folded_section);
-  if (section == nullptr) {
+  // The file's own line end, CRLF when it has none.
+  const std::string eol = FirstLineEnd();
+  const std::int64_t found_section = FindSection(folded_section);
+  if (found_section < 0) {
     out.append(all);
-    if (all.size() > body_ && all.back() != '\n' && all.back() != '\r') out += eol_;
+    if (all.size() > body_ && all.back() != '\n' && all.back() != '\r') out += eol;
     out += '[';
     out.append(section_bytes);
     out += ']';
-    out += eol_;
+    out += eol;
     out.append(key_bytes);
     out += '=';
     out.append(value_bytes);
-    out += eol_;
+    out += eol;
     return out;
   }
+  const auto bracket = static_cast<std::uint32_t>(found_section);
 
-  const int index = FindKeyLine(*section, folded_key);
-  if (index >= 0) {
+  Line line;
+  if (FindKey(bracket, folded_key, line)) {
     // The key keeps its own spelling and indentation; only its value changes.
-    const ProfileLine& line = lines_[static_cast<std::size_t>(index)];
     out.append(all.substr(0, line.off + line.key_end));
     out += '=';
     out.append(value_bytes);
@@ -197,19 +341,20 @@ std::string ProfileDoc::With(std::string_view section_bytes, std::string_view fo
 
   // A new key goes after the last entry of its section, ahead of any blank
   // lines or comments that lead into the next section.
-  std::uint32_t after = section->header;
-  for (std::uint32_t i = section->header + 1; i < section->end; ++i) {
-    const ProfileLine::Kind kind = lines_[i].kind;
-    if (kind == ProfileLine::Kind::Key || kind == ProfileLine::Kind::Other) after = i;
+  Line after = HeaderLine(bracket);
+  for (std::size_t pos = after.next(); pos < all.size();) {
+    const Line next = LineAt(pos);
+    if (next.kind == Line::Kind::Section) break;
+    if (next.kind == Line::Kind::Key || next.kind == Line::Kind::Other) after = next;
+    pos = next.next();
   }
-  const ProfileLine& line = lines_[after];
-  const std::size_t split = line.off + line.len + line.eol_len;
+  const std::size_t split = after.next();
   out.append(all.substr(0, split));
-  if (line.eol_len == 0) out += eol_;
+  if (after.eol_len == 0) out += eol;
   out.append(key_bytes);
   out += '=';
   out.append(value_bytes);
-  out += eol_;
+  out += eol;
   out.append(all.substr(split));
   return out;
 }

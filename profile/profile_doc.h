@@ -1,39 +1,27 @@
-// A profile file parsed once into lines, kept with its exact bytes so that a
-// write can splice new lines in and leave every other byte where it was.
+// A profile file parsed once, kept with its exact bytes so that a write can
+// splice new lines in and leave every other byte where it was.
 //
 // Lines end in CR, LF or CRLF. A line whose first non-blank character is ';'
 // is a comment; one that starts with '[' names a section (up to the first
-// ']'); one with '=' is a key. Names are kept folded to ASCII lower case and
-// trimmed of blanks; the first of duplicate sections or keys is the one found.
+// ']'); one with '=' is a key. Names match trimmed of blanks and without
+// regard to ASCII case; the first of duplicate sections or keys is the one
+// found.
+//
+// The parse records only where each section starts, in one flat hash index
+// of offsets into the bytes (names are never copied; case is folded as they
+// are compared). A lookup scans the lines of its one section, so a parse
+// holds little more than the file itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "profile/encoding.h"
 
 namespace orrinwick::profile_detail {
-
-struct ProfileLine {
-  enum class Kind : std::uint8_t { Blank, Comment, Section, Key, Other };
-  std::uint32_t off = 0;  // first byte in ProfileDoc::bytes
-  std::uint32_t len = 0;  // bytes before the line end
-  std::uint8_t eol_len = 0;
-  Kind kind = Kind::Other;
-  std::uint32_t key_end = 0;  // Key: end of the key text within the line
-  std::uint32_t vbeg = 0;     // Key: the value, trimmed and unquoted, within the line
-  std::uint32_t vend = 0;
-  std::uint32_t name_off = 0;  // Section or Key: folded name, in ProfileDoc::names_
-  std::uint32_t name_len = 0;
-};
-
-struct ProfileSection {
-  std::uint32_t header = 0;  // line index of "[name]"
-  std::uint32_t end = 0;     // one past its last line
-};
 
 class ProfileDoc {
  public:
@@ -59,25 +47,27 @@ class ProfileDoc {
                    std::string_view value_bytes) const;
 
  private:
+  struct Line;
+
   void Build(bool valid_utf8);
-  const ProfileSection* FindSection(std::string_view folded) const;
-  int FindKeyLine(const ProfileSection& section, std::string_view folded_key) const;
-  std::string_view LineText(const ProfileLine& line) const {
-    return std::string_view(bytes_).substr(line.off, line.len);
-  }
-  std::string_view Name(const ProfileLine& line) const {
-    return std::string_view(names_).substr(line.name_off, line.name_len);
-  }
-  void AddName(ProfileLine& line, std::string_view name);
+  // The section name of the header whose '[' is at bracket (decoded into
+  // scratch when the file's names need it).
+  std::string_view HeaderName(std::uint32_t bracket, std::string& scratch) const;
+  bool NameIs(std::string_view raw, std::string_view folded) const;
+  // The '[' of the first section named folded, or -1.
+  std::int64_t FindSection(std::string_view folded) const;
+  Line LineAt(std::size_t pos) const;
+  Line HeaderLine(std::uint32_t bracket) const;
+  bool FindKey(std::uint32_t bracket, std::string_view folded_key, Line& found) const;
+  std::string FirstLineEnd() const;
 
   std::string bytes_;
   Encoding enc_ = Encoding::Utf8;
-  std::uint32_t body_ = 0;    // 3 when a byte-order mark opens the file
-  std::string eol_ = "\r\n";  // the file's own line end, CRLF when it has none
-  std::vector<ProfileLine> lines_;
-  std::vector<ProfileSection> sections_;
-  std::string names_;  // every folded name, end to end: one allocation, not one per line
-  std::unordered_map<std::string_view, std::uint32_t> first_section_;
+  bool utf8_ = true;         // names are used as they stand, without decoding
+  std::uint32_t body_ = 0;   // 3 when a byte-order mark opens the file
+  // Open addressing with linear probing, at most three quarters full: each
+  // slot holds one past the offset of a section's '[', 0 when free.
+  std::vector<std::uint32_t> slots_;
 };
 
 // ASCII-only case folding: names match without regard to case in ASCII only.

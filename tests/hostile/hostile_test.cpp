@@ -317,9 +317,12 @@ struct LimitCase {
   bool loads;
 };
 
-// One file of a GiB cannot be held under 256 MiB: it is refused.
+// One file of a GiB cannot be held under 256 MiB: it is refused. Files of
+// 40 MiB each fit one at a time, but not all at once: the cache must let the
+// earlier ones go, and a parse may hold little more than the file.
 const LimitCase kLimitCases[] = {
     {"gib_file_starting_with_a_build", 1024 * kMiB, 1, 256 * kMiB, false},
+    {"forty_mib_files_read_in_turn", 40 * kMiB, 6, 160 * kMiB, true},
 };
 
 class LoadUnderLimit : public ::testing::TestWithParam<LimitCase> {};

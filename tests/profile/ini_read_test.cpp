@@ -252,5 +252,45 @@ TEST_F(ReadAll, SameAsOneReadEach) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadFailure, ::testing::ValuesIn(kFailCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A parsed file holds at most about twice its bytes, whatever its shape; the
+// key looked for comes last, behind everything the shape repeats.
+struct ShapeCase {
+  const char* name;
+  std::function<std::string()> body;
+};
+
+std::string NumberedSections(int count, const std::string& prefix, const std::string& lines) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "[" + prefix + std::to_string(i) + "]\n" + lines;
+  return s;
+}
+
+const ShapeCase kShapeCases[] = {
+    {"SectionsOfTenKeys",
+     [] { return NumberedSections(20000, "Section", Repeat("Key=value of this key\n", 10)); }},
+    {"MillionTinySections", [] { return NumberedSections(1000000, "", ""); }},
+    {"MillionSectionsOfOneKey", [] { return NumberedSections(1000000, "S", "k=1\n"); }},
+    {"OneLongLine", [] { return std::string(4 << 20, 'x') + "\n"; }},
+    {"OneSectionOfManyKeys", [] { return "[s]\n" + Repeat("k=1\n", 1000000); }},
+    {"JapaneseSectionsInCp932", [] { return ToCp932(NumberedSections(200000, "剣士", "力=1\n")); }},
+};
+
+class ParsedSize : public ProfileTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ParsedSize, IsAtMostTwiceTheFile) {
+  const std::string bytes = GetParam().body() + "[Last]\nWanted=found\n";
+  const std::string file = Path("shape.ini");
+  WriteBytes(file, bytes);
+  Mod_IniFile::ClearCacheForTesting();
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("Last", "Wanted", "", file, notify), "found");
+  EXPECT_TRUE(notify.messages.empty());
+  EXPECT_LE(Mod_IniFile::CachedBytesForTesting(), 2 * bytes.size());
+  EXPECT_GE(Mod_IniFile::CachedBytesForTesting(), bytes.size()) << "the parse was not kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ParsedSize, ::testing::ValuesIn(kShapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orrinwick::profile_test
