@@ -30,6 +30,7 @@ bool IsAscii(std::string_view text) {
 
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Fold(a[i]) != Fold(b[i])) return false;
   }
@@ -177,6 +178,13 @@ void ProfileDoc::Build(bool valid_utf8) {
   // duplicate sections is the one kept.
   std::vector<std::uint64_t> headers;
   std::string scratch, other;
+  struct Met {
+    std::uint32_t hash = 0;
+    std::uint32_t bracket = 0;  // one past the '[', 0 when free
+    std::string_view name;      // into bytes_ when utf8_, else stale
+  };
+  constexpr std::size_t kRecent = 4096;
+  std::vector<Met> recent(kRecent);
   std::size_t pos = body_;
   while (pos < n) {
     const void* hit = std::memchr(data + pos, '[', n - pos);
@@ -189,8 +197,19 @@ void ProfileDoc::Build(bool valid_utf8) {
     while (b > body_ && IsBlank(data[b - 1])) --b;
     if (b > body_ && data[b - 1] != '\n' && data[b - 1] != '\r') continue;
     const auto bracket = static_cast<std::uint32_t>(at);
-    headers.push_back(static_cast<std::uint64_t>(HashFolded(HeaderName(bracket, scratch))) << 32 |
-                      bracket);
+    const std::string_view name = HeaderName(bracket, scratch);
+    const std::uint32_t hash = HashFolded(name);
+    // A name met before is dropped here, while its bytes are at hand: the
+    // first header of each hash stays in a small table that the processor's
+    // caches hold. What this misses, the table below still finds.
+    Met& met = recent[hash % kRecent];
+    if (met.bracket == 0) {
+      met = Met{hash, bracket + 1u, name};
+    } else if (met.hash == hash &&
+               EqualFolded(utf8_ ? met.name : HeaderName(met.bracket - 1, other), name)) {
+      continue;
+    }
+    headers.push_back(static_cast<std::uint64_t>(hash) << 32 | bracket);
   }
   if (headers.empty()) return;
   SortByHash(headers);
