@@ -40,6 +40,10 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   // language would mirror the menu bar, the labels and the spin bars. Qt's
   // dialogs, which are windows of their own, still follow the language.
   setLayoutDirection(Qt::LeftToRight);
+  // The sheet first, before any widget: a large settings file is then read
+  // and let go while the process is still small, so its bytes never add to
+  // the window's peak memory. The controls show the sheet once built.
+  sheet_.StartUp();
   setWindowIcon(AppIcon());
   // Fixed single border: minimize and close, no maximize.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -96,8 +100,8 @@ void Frm_Main::BuildMenu() {
 void Frm_Main::Form_Load() {
   // The etched line is the client area's background (ClientArea::paintEvent).
   setWindowTitle(QString::fromStdString(AppCaption()));
-  // Class list, equipment and regeneration texts "0", class 0, Set_Class.
-  sheet_.StartUp();
+  // Class list, equipment and regeneration texts "0", class 0 and Set_Class
+  // are in the sheet already (the constructor's first step).
   ShowAllControls();
   sheet_.SetView(this);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "profile/cache_hold.h"
 #include "profile/file_ops.h"
 #include "texts/planner_texts.h"
 
@@ -30,9 +31,16 @@ namespace {
 constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
 // A class selection reads thirteen keys and a Load seventeen from one file,
 // so a handful of entries is plenty. What bounds the cache is the memory its
-// parses hold: a parse larger than the whole budget is used once and not kept.
+// parses hold: a parse larger than the whole budget is used once and not
+// kept, and one larger than kKeepBytes only while a CacheHold lasts.
 constexpr std::size_t kCacheEntries = 8;
 constexpr std::size_t kCacheBytes = 64u << 20;
+constexpr std::size_t kKeepBytes = 4u << 20;
+
+int& Holds() {
+  static int holds = 0;
+  return holds;
+}
 
 struct CacheEntry {
   std::string path;
@@ -135,7 +143,7 @@ void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const
     }
   }
   const std::size_t cost = doc->memory();
-  if (cost > kCacheBytes) return;
+  if (cost > kCacheBytes || (cost > kKeepBytes && Holds() == 0)) return;
   std::size_t held = CachedBytes();
   while (!cache.empty() && (cache.size() >= kCacheEntries || held + cost > kCacheBytes)) {
     held -= cache.front().doc->memory();
@@ -209,6 +217,18 @@ void ClearCacheForTesting() {
 
 std::size_t CachedBytesForTesting() {
   return profile_detail::CachedBytes();
+}
+
+CacheHold::CacheHold() {
+  ++profile_detail::Holds();
+}
+
+CacheHold::~CacheHold() {
+  if (--profile_detail::Holds() > 0) return;
+  auto& cache = profile_detail::Cache();
+  std::erase_if(cache, [](const profile_detail::CacheEntry& entry) {
+    return entry.doc->memory() > profile_detail::kKeepBytes;
+  });
 }
 
 }  // namespace orrinwick::Mod_IniFile

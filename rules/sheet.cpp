@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "profile/cache_hold.h"
 #include "rules/numbers.h"
 #include "rules/status_steps.h"
 
@@ -198,6 +199,9 @@ bool Sheet::UserSetValue(ControlId id, int16_t value) {
 
 void Sheet::StartUp() {
   Operation op(*this);
+  // The class list and the first class's values from one parse of the
+  // settings file, however large it is.
+  const Mod_IniFile::CacheHold hold;
   ClassList list = LoadClassList(CurrentNotifier());
   s_.ClassList = std::move(list.names);
   s_.ClassCount = list.count;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "profile/cache_hold.h"
 #include "profile_test_support.h"
 
 namespace orrinwick::profile_test {
@@ -282,6 +283,8 @@ TEST_P(ParsedSize, IsAtMostTwiceTheFile) {
   const std::string file = Path("shape.ini");
   WriteBytes(file, bytes);
   Mod_IniFile::ClearCacheForTesting();
+  // Large parses are kept only under a hold.
+  const Mod_IniFile::CacheHold hold;
   RecordingNotifier notify;
   EXPECT_EQ(Ini_Read("Last", "Wanted", "", file, notify), "found");
   EXPECT_TRUE(notify.messages.empty());
