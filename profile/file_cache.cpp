@@ -2,6 +2,7 @@
 #include "profile/file_cache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,8 +96,24 @@ std::string NotAFile(const struct stat& st) {
   return texts::kNotRegularFile;
 }
 
+// Room for a file's bytes. A large buffer asks for huge pages before it is
+// first touched: a fresh process would otherwise take a page fault for
+// every 4 KiB of it, which costs more than reading the file.
+void ReserveLarge(std::string& bytes, std::size_t size) {
+  bytes.reserve(size);
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (size < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+  // Only advice: where the system has no huge pages, nothing changes.
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 Loaded ReadOpen(int fd, const std::string& path, Loaded& loaded) {
-  std::string bytes(static_cast<std::size_t>(loaded.st.st_size), '\0');
+  std::string bytes;
+  ReserveLarge(bytes, static_cast<std::size_t>(loaded.st.st_size));
+  bytes.resize(static_cast<std::size_t>(loaded.st.st_size));
   std::size_t have = 0;
   for (;;) {
     if (have == bytes.size()) {
