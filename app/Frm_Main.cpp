@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "app/accessibility.h"
 #include "app/app_info.h"
@@ -44,7 +45,6 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   // and let go while the process is still small, so its bytes never add to
   // the window's peak memory. The controls show the sheet once built.
   sheet_.StartUp();
-  setWindowIcon(AppIcon());
   // Fixed single border: minimize and close, no maximize.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -109,6 +109,9 @@ void Frm_Main::Form_Load() {
 void Frm_Main::showEvent(QShowEvent* event) {
   if (!centred_ && !event->spontaneous()) {
     centred_ = true;
+    // The icon goes to the window manager once the window is on its way to
+    // the screen: decoding its seven sizes would otherwise hold up the map.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(AppIcon()); });
     if (QScreen* s = screen()) {
       QRect r = frameGeometry();
       r.moveCenter(s->geometry().center());

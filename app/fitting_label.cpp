@@ -30,6 +30,17 @@ void FittingLabel::SetDescribesText(bool on) {
 
 void FittingLabel::Refit() {
   const QString& whole = text();
+  // setAccessibleDescription tells a listening screen reader of the change.
+  if (describes_) setAccessibleDescription(whole);
+  if (!isVisible()) {
+    // Measured once shown (showEvent): the window fills its labels, sizes
+    // them and sets their font before its first frame, and a hidden label
+    // paints nothing.
+    shown_ = whole;
+    fitted_ = false;
+    return;
+  }
+  fitted_ = true;
   const int room = contentsRect().width();
   const QFontMetrics metrics = fontMetrics();
   shown_ = metrics.horizontalAdvance(whole) <= room
@@ -37,8 +48,6 @@ void FittingLabel::Refit() {
                : metrics.elidedText(whole, Qt::ElideRight, room);
   const QString tip = shown_ == whole ? QString() : PlainToolTip(whole);
   if (toolTip() != tip) setToolTip(tip);
-  // setAccessibleDescription tells a listening screen reader of the change.
-  if (describes_) setAccessibleDescription(whole);
   update();
 }
 
@@ -61,6 +70,11 @@ void FittingLabel::paintEvent(QPaintEvent* event) {
 void FittingLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   Refit();
+}
+
+void FittingLabel::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  if (!fitted_) Refit();
 }
 
 void FittingLabel::changeEvent(QEvent* event) {

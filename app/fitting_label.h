@@ -25,7 +25,8 @@ class FittingLabel final : public QLabel {
 
   // Shows `text`: whole when it fits, elided otherwise.
   void SetWholeText(const QString& text);
-  // The text as painted now: text() itself, or its elided form.
+  // The text as painted now: text() itself, or its elided form. A hidden
+  // label is measured when it is shown; until then this is text().
   const QString& ShownText() const { return shown_; }
   bool Elided() const { return shown_ != text(); }
   // When on, the accessible description is the whole text.
@@ -34,6 +35,7 @@ class FittingLabel final : public QLabel {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -41,6 +43,7 @@ class FittingLabel final : public QLabel {
 
   QString shown_;
   bool describes_ = false;
+  bool fitted_ = false;  // shown_ and the tooltip measured for the text and room now
 };
 
 }  // namespace orrinwick

@@ -1,6 +1,7 @@
 #include "app/window_icon.h"
 
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 #include <QString>
 
 namespace orrinwick {
@@ -8,8 +9,12 @@ namespace orrinwick {
 QIcon AppIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/orrinwick.png").arg(size),
-                 QSize(size, size));
+    // Read as PNG and nothing else: left to guess, the reader first loads
+    // every image-format plugin to ask it, which costs more than the pictures.
+    QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/orrinwick.png").arg(size),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   return icon;
 }

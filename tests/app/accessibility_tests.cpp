@@ -139,6 +139,9 @@ class AccessibilityTests final : public QObject {
 
   void TheWindowHasTheProgramsIcon() {
     Harness h;
+    // Given once the window is shown, so that decoding it does not delay the map.
+    QVERIFY(h.Show());
+    QTRY_VERIFY(!h.window().windowIcon().isNull());
     const QIcon icon = h.window().windowIcon();
     QVERIFY(!icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
