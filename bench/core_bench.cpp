@@ -1,14 +1,25 @@
 // The core's costs: a recalculation, one edit event as the window delivers it,
 // a class selection, the Load and Save commands, and profile reads on files
-// of growing size, with the parse cache warm and cold.
+// of growing size, with the parse cache warm and cold, beside the floor of a
+// cold read (reading the bytes, checking their encoding, finding the line
+// ends) and beside libinih on a file of a million sections.
 //
 // Every sheet reads the sample settings file copied beside this executable
 // (build/bin/orrinwick.ini); the files it writes go to a fresh folder under
 // the system's temporary folder, removed at the end.
 #include <benchmark/benchmark.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <fcntl.h>
+#include <ini.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +30,9 @@
 
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
+#include "profile/cache_hold.h"
+#include "profile/encoding.h"
+#include "profile/file_ops.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
 
@@ -26,6 +40,11 @@ namespace orrinwick {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Registered first: a counter column of the CSV output must be known from its
+// first row on.
+void BM_CacheMemory(benchmark::State& state);
+BENCHMARK(BM_CacheMemory)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The window's part of an edit: it is told of every changed control and
 // would copy the caption into its widget; here it only looks at it.
@@ -174,8 +193,9 @@ void BM_Load_Cached(benchmark::State& state) {
 }
 BENCHMARK(BM_Load_Cached);
 
-// More copies than the parse cache holds, read in turn: every read is a miss.
-constexpr int kColdCopies = 16;
+// More copies than the parse cache holds (eight files), read in turn: every
+// read is a miss.
+constexpr int kColdCopies = 9;
 
 // The Load command on a file it has not read yet: it is opened, read and
 // parsed (the settings file stays cached, as after start-up).
@@ -211,10 +231,16 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMicrosecond);
 
-// A profile file of about `bytes` bytes: sections of ten keys each, the key
-// looked for in the last section, so a read passes over the whole file.
-std::string ProfileText(size_t bytes) {
+// A profile file of about `bytes` bytes, the key looked for in the last
+// section, so a read passes over the whole file. Shape 0 is a typical file:
+// sections of ten keys. Shape 1 is the sample settings file repeated.
+std::string ProfileText(size_t bytes, int shape) {
   std::string text = "; a large profile file\n";
+  if (shape == 1) {
+    std::ifstream in(Mod_IniFile::IniPath(), std::ios::binary);
+    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (text.size() + sample.size() + 64 < bytes) text += sample;
+  }
   int section = 0;
   while (text.size() + 64 < bytes) {
     text.append("[Section").append(std::to_string(section++)).append("]\n");
@@ -230,12 +256,13 @@ std::string ProfileText(size_t bytes) {
   return text.append(last);
 }
 
-std::vector<std::string> ProfileCopies(size_t bytes, int copies) {
-  const std::string text = ProfileText(bytes);
+std::vector<std::string> ProfileCopies(size_t bytes, int shape, int copies) {
+  const std::string text = ProfileText(bytes, shape);
   std::vector<std::string> paths;
   for (int i = 0; i < copies; ++i) {
-    const fs::path p = WorkDir() / ("profile-" + std::to_string(bytes) + "-" + std::to_string(i) + ".ini");
-    std::ofstream(p, std::ios::binary) << text;
+    const fs::path p = WorkDir() / ("profile-" + std::to_string(shape) + "-" + std::to_string(bytes) +
+                                    "-" + std::to_string(i) + ".ini");
+    if (!fs::exists(p)) std::ofstream(p, std::ios::binary) << text;
     paths.push_back(p.string());
   }
   return paths;
@@ -243,7 +270,8 @@ std::vector<std::string> ProfileCopies(size_t bytes, int copies) {
 
 void IniReadBench(benchmark::State& state, int copies) {
   const auto bytes = static_cast<size_t>(state.range(0));
-  const std::vector<std::string> paths = ProfileCopies(bytes, copies);
+  const int shape = state.range(1) != 0 ? 1 : 0;
+  const std::vector<std::string> paths = ProfileCopies(bytes, shape, copies);
   if (Mod_IniFile::Ini_Read("Last", "Wanted", "", paths[0], Silent()).rfind("found", 0) != 0) {
     state.SkipWithError("key not found");
     return;
@@ -259,19 +287,135 @@ void IniReadBench(benchmark::State& state, int copies) {
 
 // One file read again and again: stat shows it unchanged, the parse is reused.
 void BM_Ini_Read_Cached(benchmark::State& state) { IniReadBench(state, 1); }
-BENCHMARK(BM_Ini_Read_Cached)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ini_Read_Cached)
+    ->Args({1 << 10, 0})
+    ->Args({64 << 10, 0})
+    ->Args({1 << 20, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+constexpr int64_t kSizes[] = {64 << 10, 256 << 10, 1 << 20, 4 << 20, 16 << 20};
+
+void SizesAndShapes(benchmark::internal::Benchmark* b) {
+  b->Args({1 << 10, 0});
+  for (int shape : {0, 1})
+    for (int64_t size : kSizes) b->Args({size, shape});
+}
 
 // Each read on a file the cache does not hold: open, read, check the encoding,
 // parse, look up.
 void BM_Ini_Read_Cold(benchmark::State& state) { IniReadBench(state, kColdCopies); }
-BENCHMARK(BM_Ini_Read_Cold)
-    ->Arg(1 << 10)
-    ->Arg(64 << 10)
-    ->Arg(256 << 10)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_Ini_Read_Cold)->Apply(SizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// The least any cold read must do, on the same files in the same turn: open,
+// read into a fresh buffer, close, check the bytes are UTF-8, find every line
+// end.
+size_t CountLineEnds(const char* p, size_t n) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(hits)));
+  }
+#endif
+  for (; i < n; ++i) count += (p[i] == '\n') | (p[i] == '\r');
+  return count;
+}
+
+void BM_Floor(benchmark::State& state) {
+  const auto bytes = static_cast<size_t>(state.range(0));
+  const std::vector<std::string> paths =
+      ProfileCopies(bytes, state.range(1) != 0 ? 1 : 0, kColdCopies);
+  size_t next = 0;
+  for (auto _ : state) {
+    const int fd = ::open(paths[next].c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      state.SkipWithError("cannot open");
+      return;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    std::unique_ptr<char[]> buffer(new char[size]);
+    size_t have = 0;
+    while (have < size) {
+      const ssize_t n = ::read(fd, buffer.get() + have, size - have);
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(profile_detail::IsValidUtf8(std::string_view(buffer.get(), have)));
+    benchmark::DoNotOptimize(CountLineEnds(buffer.get(), have));
+    next = (next + 1) % paths.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_Floor)->Apply(SizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// The memory the cache keeps for one parsed file, per byte of the file:
+// shape 0 a typical file of 1 MiB, 2 a file of a million sections.
+std::string MillionSections() {
+  std::string s;
+  s.reserve(14u * 1000000 + 32);
+  for (int i = 0; i < 1000000; ++i) s += "[S" + std::to_string(i) + "]\nk=1\n";
+  return s + "[Last]\nWanted=found\n";
+}
+
+const std::string& MillionSectionsFile() {
+  static const std::string path = [] {
+    const std::string p = (WorkDir() / "million.ini").string();
+    std::ofstream(p, std::ios::binary) << MillionSections();
+    return p;
+  }();
+  return path;
+}
+
+void BM_CacheMemory(benchmark::State& state) {
+  const std::string path =
+      state.range(0) == 2 ? MillionSectionsFile() : ProfileCopies(1 << 20, 0, 1)[0];
+  const Mod_IniFile::CacheHold hold;  // a parse above a few MiB is kept only under one
+  for (auto _ : state) {
+    state.PauseTiming();
+    Mod_IniFile::ClearCacheForTesting();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Mod_IniFile::Ini_Read("Last", "Wanted", "", path, Silent()));
+  }
+  state.counters["per_byte"] = static_cast<double>(Mod_IniFile::CachedBytesForTesting()) /
+                               static_cast<double>(fs::file_size(path));
+}
+
+// One key from a file of a million sections, cold: this reader, and libinih
+// parsing the same file (its handler keeps the one value asked for).
+void BM_MillionSections_Ini_Read(benchmark::State& state) {
+  const std::string& path = MillionSectionsFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Mod_IniFile::ClearCacheForTesting();
+    state.ResumeTiming();
+    const std::string v = Mod_IniFile::Ini_Read("Last", "Wanted", "", path, Silent());
+    if (v != "found") state.SkipWithError("key not found");
+  }
+  Mod_IniFile::ClearCacheForTesting();
+}
+BENCHMARK(BM_MillionSections_Ini_Read)->Unit(benchmark::kMillisecond);
+
+int KeepWanted(void* user, const char* section, const char* name, const char* value) {
+  if (std::strcmp(section, "Last") == 0 && std::strcmp(name, "Wanted") == 0)
+    *static_cast<std::string*>(user) = value;
+  return 1;
+}
+
+void BM_MillionSections_Inih(benchmark::State& state) {
+  const std::string& path = MillionSectionsFile();
+  for (auto _ : state) {
+    std::string v;
+    if (ini_parse(path.c_str(), KeepWanted, &v) != 0 || v != "found")
+      state.SkipWithError("libinih did not find the key");
+  }
+}
+BENCHMARK(BM_MillionSections_Inih)->Unit(benchmark::kMillisecond);
 
 // Start-up on hostile settings files: the sample class table behind (or
 // before) 10 MiB of one junk section, or behind a million sections. Each run

@@ -1,20 +1,37 @@
 // For the start-up programs: quits the event loop after the first paint of a
 // window or of any of its children. The quit is queued, so the rest of that
 // frame is painted and flushed to the display first.
+//
+// It also notes when the window was first exposed, that is mapped on the
+// display, and prints "mapped_ns=N" (CLOCK_REALTIME) to standard error on
+// leaving, for bench/startup.sh to subtract the moment it started the program.
 #pragma once
+
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <cstdio>
 
 class QuitAfterFirstPaint final : public QObject {
  public:
   explicit QuitAfterFirstPaint(QWidget& window) : window_(window) {}
+  ~QuitAfterFirstPaint() override {
+    std::fprintf(stderr, "mapped_ns=%lld\n", mapped_ns_);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (mapped_ns_ == 0 && event->type() == QEvent::Expose && watched->isWindowType() &&
+        watched == window_.windowHandle()) {
+      struct timespec now {};
+      clock_gettime(CLOCK_REALTIME, &now);
+      mapped_ns_ = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
     if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == &window_) {
       painted_ = true;
@@ -26,4 +43,5 @@ class QuitAfterFirstPaint final : public QObject {
  private:
   QWidget& window_;
   bool painted_ = false;
+  long long mapped_ns_ = 0;
 };

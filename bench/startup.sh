@@ -1,9 +1,12 @@
 #!/bin/bash
 # Start-up of the real window against a bare Qt window with the same widgets,
-# font and texts: each program is started in turn, RUNS times, on one display,
-# and the median wall time (start to exit after the first paint) and the
-# median peak memory (maximum resident set) of each are printed with their
-# ratios.
+# font and texts, and of the real window on a settings file of 10 MiB: in
+# each of RUNS rounds the three are started in turn on one display. For each
+# start it takes the wall time to exit after the first paint, the time until
+# the window was mapped (exposed) on the display, and the peak memory
+# (maximum resident set). It prints the medians, and the medians of the
+# ratios within each round, where a change of the machine's load between
+# rounds cancels out.
 #
 #   bench/startup.sh BIN_DIR [RUNS]
 #
@@ -11,8 +14,12 @@
 # build with -DORRINWICK_BUILD_BENCH=ON puts them in build/bin). The display is
 # a private Xvfb started here; without Xvfb both run with Qt's offscreen
 # platform. The last lines are machine-readable, for bench/run:
-#   startup_time_ms WINDOW BASELINE RATIO
+#   startup_time_ms WINDOW BASELINE RATIO   (medians of each, their ratio)
 #   startup_rss_kib WINDOW BASELINE RATIO
+#   startup_map_ms WINDOW BASELINE PAIRED_RATIO   (median of the round ratios)
+#   startup_peak_kib WINDOW BASELINE PAIRED_RATIO
+#   startup_big_map_ms BIG WINDOW PAIRED_RATIO   (10 MiB settings / the sample)
+#   startup_big_peak_kib BIG WINDOW PAIRED_RATIO
 set -euo pipefail
 
 bin=${1:?usage: bench/startup.sh BIN_DIR [RUNS]}
@@ -54,13 +61,28 @@ else
   display="offscreen (no Xvfb)"
 fi
 
-# One start: prints "MILLISECONDS PEAK_KIB"; the widget counts go to $2.
+# The sample settings with 10 MiB of keys after the class table.
+big=$work/big.ini
+{
+  cat "$bin/orrinwick.ini"
+  echo "[Junk]"
+  awk 'BEGIN { v = sprintf("%40s", ""); gsub(/ /, "v", v)
+               for (i = 0; n < 10 * 1024 * 1024; i++) { l = "Key" i "=" v; print l; n += length(l) + 1 } }'
+} >"$big"
+
+# One start: prints "MILLISECONDS PEAK_KIB MAP_MILLISECONDS"; the widget
+# counts go to $2, the rest of the command line to the program.
 one() {
   local prog=$1 counts=$2 t0 t1
+  shift 2
   t0=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/rss" "$prog" 2>"$counts" >/dev/null
+  /usr/bin/time -f '%M' -o "$work/rss" "$prog" "$@" 2>"$work/err" >/dev/null
   t1=$(date +%s%N)
-  echo "$(( (t1 - t0) / 1000 )) $(tail -n1 "$work/rss")" | awk '{ printf "%.2f %d\n", $1 / 1000, $2 }'
+  cp "$work/err" "$counts"
+  local mapped
+  mapped=$(sed -n 's/^mapped_ns=//p' "$work/err")
+  awk -v t0="$t0" -v t1="$t1" -v m="$mapped" -v rss="$(tail -n1 "$work/rss")" \
+    'BEGIN { printf "%.2f %d %.2f\n", (t1 - t0) / 1e6, rss, (m - t0) / 1e6 }'
 }
 
 # A first start of each, not counted, so both find the font caches warm.
@@ -75,9 +97,17 @@ fi
 
 : >"$work/window"
 : >"$work/baseline"
+: >"$work/big"
+: >"$work/pairs"
 for _ in $(seq "$runs"); do
-  one "$window" /dev/null >>"$work/window"
-  one "$baseline" /dev/null >>"$work/baseline"
+  w=$(one "$window" /dev/null)
+  g=$(one "$window" /dev/null "$big")
+  b=$(one "$baseline" /dev/null)
+  echo "$w" >>"$work/window"
+  echo "$g" >>"$work/big"
+  echo "$b" >>"$work/baseline"
+  # map and peak of window / baseline, then of big / window, in this round
+  echo "$w $b $g" | awk '{ printf "%.4f %.4f %.4f %.4f\n", $3 / $6, $2 / $5, $9 / $3, $8 / $2 }' >>"$work/pairs"
 done
 
 median() {  # column $2 of file $1
@@ -89,8 +119,18 @@ wm=$(median "$work/window" 2); bm=$(median "$work/baseline" 2)
 rt=$(awk -v a="$wt" -v b="$bt" 'BEGIN { printf "%.3f", a / b }')
 rm_=$(awk -v a="$wm" -v b="$bm" 'BEGIN { printf "%.3f", a / b }')
 
-echo "display: $display; $runs starts of each, alternating; widgets: $(grep '^labels=' "$work/counts.window")"
-printf '%-10s %12s %14s\n' "" "median ms" "median peak KiB"
-printf '%-10s %12s %14s\n' window "$wt" "$wm" baseline "$bt" "$bm" ratio "$rt" "$rm_"
+wp=$(median "$work/window" 3); bp=$(median "$work/baseline" 3); gp=$(median "$work/big" 3)
+gm=$(median "$work/big" 2)
+r_map=$(median "$work/pairs" 1); r_peak=$(median "$work/pairs" 2)
+r_bigmap=$(median "$work/pairs" 3); r_bigpeak=$(median "$work/pairs" 4)
+
+echo "display: $display; $runs rounds of the three, in turn; widgets: $(grep '^labels=' "$work/counts.window")"
+printf '%-22s %10s %12s %16s\n' "" "median ms" "median map ms" "median peak KiB"
+printf '%-22s %10s %12s %16s\n' window "$wt" "$wp" "$wm" baseline "$bt" "$bp" "$bm" \
+  "window, 10 MiB settings" "$(median "$work/big" 1)" "$gp" "$gm"
 echo "startup_time_ms $wt $bt $rt"
 echo "startup_rss_kib $wm $bm $rm_"
+echo "startup_map_ms $wp $bp $r_map"
+echo "startup_peak_kib $wm $bm $r_peak"
+echo "startup_big_map_ms $gp $wp $r_bigmap"
+echo "startup_big_peak_kib $gm $wm $r_bigpeak"

@@ -4,7 +4,8 @@
 //
 // On leaving it prints one line to standard error with the widgets it showed
 // ("labels=N scrollbars=N buttons=N"), which the script compares with the
-// baseline's.
+// baseline's. A settings file named on the command line replaces the sample
+// beside it.
 
 #include <QApplication>
 #include <QEvent>
@@ -45,7 +46,9 @@ int main(int argc, char* argv[]) {
   // otherwise, so it is pointed at the same file beside it.
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  orrinwick::Mod_IniFile::Ini_Init((exe.parent_path() / "orrinwick.ini").string());
+  const QStringList args = QCoreApplication::arguments();
+  orrinwick::Mod_IniFile::Ini_Init(args.size() > 1 ? args[1].toStdString()
+                                                   : (exe.parent_path() / "orrinwick.ini").string());
 
   orrinwick::QtNotifier notifier;
   orrinwick::QtFileDialogs dialogs;
