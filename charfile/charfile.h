@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charfile/charfile_keys.h"
@@ -39,6 +40,17 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
 // CharFileKeys(), as read and before anything is converted; an absent key
 // reads as its default text.
 using CharFileTexts = std::array<std::string, kCharFileKeyCount>;
+
+// The seventeen texts Save writes for a build.
+CharFileTexts CharFileTextsOf(const SheetState& state);
+
+// The seventeen texts of the file at `path`, as Load reads them.
+CharFileTexts ReadCharFileTexts(const std::string& path, Notifier& notify);
+
+// The seventeen texts of a character file's contents held in memory (a build
+// pasted as text), read by the same rules as a file; nullopt when the text
+// has no "Version" key in section "Quillmarsh" and so is no character file.
+std::optional<CharFileTexts> CharFileTextsIn(std::string_view bytes);
 
 struct LoadResult {
   bool ok = false;
