@@ -271,6 +271,14 @@ Normalized Normalize(std::string_view text, size_t limit = std::string_view::npo
   return n;
 }
 
+LoadResult LoadRead(Sheet& sheet, CodeRead read, Notifier& notify) {
+  if (read.texts) return LoadCharTexts(sheet, *read.texts, notify);
+  notify.Notify(read.error, kLoadErrorCaption);
+  LoadResult refused;
+  refused.error = std::move(read.error);
+  return refused;
+}
+
 CodeRead Refusal(std::string error) {
   CodeRead r;
   r.error = std::move(error);
@@ -354,15 +362,12 @@ CodeRead ReadBuildText(std::string_view text) {
   return read;
 }
 
+LoadResult LoadBuildCode(Sheet& sheet, std::string_view text, Notifier& notify) {
+  return LoadRead(sheet, ReadBuildCode(text), notify);
+}
+
 LoadResult LoadBuildText(Sheet& sheet, std::string_view text, Notifier& notify) {
-  CodeRead read = ReadBuildText(text);
-  if (!read.texts) {
-    notify.Notify(read.error, kLoadErrorCaption);
-    LoadResult refused;
-    refused.error = std::move(read.error);
-    return refused;
-  }
-  return LoadCharTexts(sheet, *read.texts, notify);
+  return LoadRead(sheet, ReadBuildText(text), notify);
 }
 
 }  // namespace orrinwick

@@ -73,6 +73,11 @@ bool LooksLikeBuildCode(std::string_view text);
 // same rules as a file. Any other text is refused with kNotBuildTextMessage.
 CodeRead ReadBuildText(std::string_view text);
 
+// Loads a code as LoadCharTexts loads its values: the same checks, and one
+// box captioned kLoadErrorCaption for any refusal, the code's own included,
+// with the sheet left as it was.
+LoadResult LoadBuildCode(Sheet& sheet, std::string_view text, Notifier& notify);
+
 // Loads a pasted text as LoadCharTexts loads its values: the same checks,
 // and one box captioned kLoadErrorCaption for any refusal, the text's own
 // included, with the sheet left as it was.

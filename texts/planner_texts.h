@@ -240,6 +240,8 @@ inline constexpr const char* kToolUsage =
     "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
     "       orrinwick-sheet [--settings FILE] --explain FIGURE FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] --code FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] [--json] [--diff] --from-code CODE [CODE ...]\n"
     "\n"
     "Loads each character file into a fresh sheet, as the window's Load command\n"
     "does, and prints its figures: a table with one column per file, or with\n"
@@ -254,6 +256,8 @@ inline constexpr const char* kToolUsage =
     "  --diff           compare exactly two files\n"
     "  --explain FIGURE the figure as the table names it: STR, LIFE,\n"
     "                   \"LIFE 追加込み\", \"ManaHeal /s\", Bonus ...\n"
+    "  --code           print each build's code, one line each\n"
+    "  --from-code      read the arguments as build codes instead of file names\n"
     "  --help           this text\n"
     "  --version        the program's version\n"
     "\n"
@@ -284,6 +288,7 @@ inline std::string ToolExplainUnknown(std::string_view names, std::string_view g
   return Fill("--explain takes one of: %1; not '%2'", {names, given});
 }
 inline constexpr const char* kToolExplainAlone = "--explain prints text for each file alone";
+inline constexpr const char* kToolCodeOnly = "--code prints codes only";
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
 
