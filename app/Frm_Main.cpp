@@ -18,6 +18,7 @@
 #include "app/app_info.h"
 #include "app/build_exchange.h"
 #include "app/client_area.h"
+#include "app/compare_window.h"
 #include "app/entry_dialog.h"
 #include "app/explainer.h"
 #include "app/file_dialogs.h"
@@ -63,6 +64,7 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   // The figures' breakdowns as their tooltips; a child of the window.
   new FigureExplainer(*this);
   new BuildExchange(*this);
+  CompareWindow::Install(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

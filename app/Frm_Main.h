@@ -13,6 +13,7 @@
 //   EntryOpener   the entry dialog "数値入力" (Ctrl+E): the build typed in.
 //   FigureExplainer  the figures' breakdowns, shown as their tooltips.
 //   BuildExchange build codes on the clipboard, character files dropped.
+//   CompareWindow the compare window "比較" beside this one.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->
