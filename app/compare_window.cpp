@@ -239,20 +239,24 @@ void CompareWindow::Refresh() {
 
 void CompareWindow::ShowBeside() {
   if (!isVisible()) {
-    adjustSize();
+    show();
     if (!placed_) {
-      // To the right of the main window, or to its left when the screen ends.
+      // Placed once it is shown, when its size is final: to the right of the
+      // main window, or to its left when the screen ends there, level with
+      // its top as far as the screen's height allows.
       placed_ = true;
       const QRect main = window_.frameGeometry();
+      const QSize size = frameGeometry().size();
       QPoint at(main.right() + 8, main.top());
       if (QScreen* s = window_.screen()) {
         const QRect screen = s->availableGeometry();
-        if (at.x() + frameGeometry().width() > screen.right())
-          at.setX(std::max(screen.left(), main.left() - frameGeometry().width() - 8));
+        if (at.x() + size.width() > screen.right())
+          at.setX(std::max(screen.left(), main.left() - size.width() - 8));
+        if (at.y() + size.height() > screen.bottom())
+          at.setY(std::max(screen.top(), screen.bottom() - size.height()));
       }
       move(at);
     }
-    show();
   }
   raise();
 }

@@ -133,6 +133,18 @@ class CompareTests : public QObject {
              QStringLiteral("ManaHeal /s"));
   }
 
+  void StaysOnTheScreenBesideAWindowInACorner() {
+    Harness h;
+    QVERIFY(h.Show());
+    const QRect screen = h.window().screen()->availableGeometry();
+    h.window().move(screen.right() - h.window().frameGeometry().width(),
+                    screen.bottom() - h.window().frameGeometry().height());
+    CompareWindow* compare = Pin(h);
+    QVERIFY(QTest::qWaitForWindowExposed(compare));
+    QVERIFY(screen.contains(compare->frameGeometry()));
+    QVERIFY(compare->frameGeometry().right() < h.window().frameGeometry().left());
+  }
+
   void CellsFollowEveryEditAsTheToolComparesThem() {
     Harness h;
     QVERIFY(h.Show());
