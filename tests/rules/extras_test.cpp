@@ -135,7 +135,9 @@ struct ShownChangeCase {
   std::optional<double> change;
 };
 
-void PrintTo(const ShownChangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShownChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShownChangeTest : public ::testing::TestWithParam<ShownChangeCase> {};
 
