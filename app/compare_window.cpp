@@ -20,6 +20,7 @@
 #include "charfile/charfile.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 namespace {
@@ -41,7 +42,7 @@ QLabel* Cell(QWidget* parent, const QString& object_name, const QString& accessi
   label->setAccessibleName(accessible_name);
   label->setAlignment(align | Qt::AlignVCenter);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setAccessibleDescription(QStringLiteral("なし"));
+  label->setAccessibleDescription(QString::fromUtf8(texts::kCompareEmptyCell));
   return label;
 }
 
@@ -49,7 +50,8 @@ void Show(QLabel* label, const QString& text) {
   if (label->text() == text) return;
   label->setText(text);
   // A screen reader reads the value as the description; an empty cell says so.
-  label->setAccessibleDescription(text.isEmpty() ? QStringLiteral("なし") : text);
+  label->setAccessibleDescription(text.isEmpty() ? QString::fromUtf8(texts::kCompareEmptyCell)
+                                                 : text);
   QAccessibleEvent changed(label, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&changed);
 }
@@ -60,7 +62,7 @@ CompareWindow::CompareWindow(Frm_Main& window)
     : QWidget(&window, Qt::Window), window_(window), figures_(CompareFigures()) {
   for (const Figure* f : figures_) rows_.push_back(f->id);
   setObjectName(QStringLiteral("Frm_Compare"));
-  setWindowTitle(QString::fromUtf8(kCompareTitle));
+  setWindowTitle(QString::fromUtf8(texts::kCompareTitle));
   setFont(WindowFont());
   setAttribute(Qt::WA_DeleteOnClose, false);
   BuildCells();
@@ -99,27 +101,30 @@ void CompareWindow::BuildCells() {
 
   auto* grid = new QGridLayout();
   grid->setHorizontalSpacing(10);
-  const QString heads[] = {QString(), QStringLiteral("基準"), QStringLiteral("現在"),
-                           QStringLiteral("変化")};
+  const char* const heads[] = {"", texts::kCompareReference, texts::kCompareCurrent,
+                               texts::kCompareChange};
   for (int c = 1; c < 4; ++c) {
-    auto* head = new QLabel(heads[c], this);
+    auto* head = new QLabel(QString::fromUtf8(heads[c]), this);
     head->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(head, 0, c);
   }
   for (size_t r = 0; r < figures_.size(); ++r) {
     const Figure& figure = *figures_[r];
-    const QString name = QString::fromStdString(FigureName(figure));
+    const std::string name = FigureName(figure);
     const QString control = ControlObjectName(figure.id);
     const int row = static_cast<int>(r) + 1;
-    grid->addWidget(new QLabel(name, this), row, 0);
+    grid->addWidget(new QLabel(QString::fromStdString(name), this), row, 0);
+    const auto cell_name = [&name](const char* column) {
+      return QString::fromStdString(texts::CompareCellName(name, column));
+    };
     Cells cells;
     const Qt::Alignment align = figure.kind == FigureKind::Name ? Qt::AlignLeft : Qt::AlignRight;
-    cells.ref =
-        Cell(this, QStringLiteral("Ref(%1)").arg(control), name + QStringLiteral(" 基準"), align);
-    cells.cur =
-        Cell(this, QStringLiteral("Cur(%1)").arg(control), name + QStringLiteral(" 現在"), align);
+    cells.ref = Cell(this, QStringLiteral("Ref(%1)").arg(control),
+                     cell_name(texts::kCompareReference), align);
+    cells.cur = Cell(this, QStringLiteral("Cur(%1)").arg(control),
+                     cell_name(texts::kCompareCurrent), align);
     cells.change = Cell(this, QStringLiteral("Chg(%1)").arg(control),
-                        name + QStringLiteral(" 変化"), Qt::AlignRight);
+                        cell_name(texts::kCompareChange), Qt::AlignRight);
     grid->addWidget(cells.ref, row, 1);
     grid->addWidget(cells.cur, row, 2);
     grid->addWidget(cells.change, row, 3);
@@ -130,27 +135,27 @@ void CompareWindow::BuildCells() {
   // The reference's sources: the current build, a file, the code typed or
   // pasted into the field above the buttons.
   auto* code_row = new QHBoxLayout();
-  auto* code_label = new QLabel(QStringLiteral("コード(&K):"), this);
+  auto* code_label = new QLabel(QString::fromUtf8(texts::kCompareCodeLabel), this);
   code_ = new QLineEdit(this);
   code_->setObjectName(QStringLiteral("Txt_RefCode"));
-  code_->setAccessibleName(QStringLiteral("基準のコード"));
-  code_->setPlaceholderText(QStringLiteral("RWK1-..."));
+  code_->setAccessibleName(QString::fromUtf8(texts::kCompareCodeName));
+  code_->setPlaceholderText(QString::fromUtf8(texts::kCompareCodePlaceholder));
   code_label->setBuddy(code_);
   code_row->addWidget(code_label);
   code_row->addWidget(code_, 1);
   outer->addLayout(code_row);
 
   auto* buttons = new QHBoxLayout();
-  auto* pin = new QPushButton(QStringLiteral("現在の値(&P)"), this);
+  auto* pin = new QPushButton(QString::fromUtf8(texts::kComparePinButton), this);
   pin->setObjectName(QStringLiteral("Btn_PinCurrent"));
-  pin->setAccessibleName(QStringLiteral("現在の値を基準に"));
+  pin->setAccessibleName(QString::fromUtf8(texts::kComparePinName));
   pin->setToolTip(QStringLiteral("Ctrl+D"));
-  auto* file = new QPushButton(QStringLiteral("ファイル(&F)..."), this);
+  auto* file = new QPushButton(QString::fromUtf8(texts::kCompareFileButton), this);
   file->setObjectName(QStringLiteral("Btn_RefFile"));
-  file->setAccessibleName(QStringLiteral("ファイルを基準に"));
-  auto* from_code = new QPushButton(QStringLiteral("コード(&C)"), this);
+  file->setAccessibleName(QString::fromUtf8(texts::kCompareFileName));
+  auto* from_code = new QPushButton(QString::fromUtf8(texts::kCompareCodeButton), this);
   from_code->setObjectName(QStringLiteral("Btn_RefCode"));
-  from_code->setAccessibleName(QStringLiteral("コードを基準に"));
+  from_code->setAccessibleName(QString::fromUtf8(texts::kCompareCodeButtonName));
   buttons->addWidget(pin);
   buttons->addWidget(file);
   buttons->addWidget(from_code);
@@ -167,7 +172,7 @@ void CompareWindow::BuildCells() {
 }
 
 void CompareWindow::PinCurrent() {
-  SetReference(window_.sheet().Snapshot(), QStringLiteral("基準: 固定した値 (Ctrl+D)"));
+  SetReference(window_.sheet().Snapshot(), QString::fromUtf8(texts::kCompareFromPin));
 }
 
 void CompareWindow::ReferenceFromFile() {
@@ -179,8 +184,8 @@ void CompareWindow::ReferenceFromFile() {
     window_.notifier().Notify(run.result.error, kLoadErrorCaption);
     return;
   }
-  SetReference(*run.state,
-               QStringLiteral("基準: %1").arg(QFileInfo(QString::fromStdString(*path)).fileName()));
+  const QString file = QFileInfo(QString::fromStdString(*path)).fileName();
+  SetReference(*run.state, QString::fromStdString(texts::CompareFromFile(file.toStdString())));
 }
 
 void CompareWindow::ReferenceFromCode() {
@@ -195,7 +200,7 @@ void CompareWindow::ReferenceFromCode() {
     window_.notifier().Notify(run.result.error, kLoadErrorCaption);
     return;
   }
-  SetReference(*run.state, QStringLiteral("基準: コード"));
+  SetReference(*run.state, QString::fromUtf8(texts::kCompareFromCode));
 }
 
 void CompareWindow::SetReference(const SheetState& state, const QString& source) {

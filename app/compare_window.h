@@ -39,9 +39,6 @@ namespace orrinwick {
 
 class Frm_Main;
 
-// The words of the compare window.
-inline constexpr const char* kCompareTitle = "比較";
-
 class CompareWindow final : public QWidget {
   Q_OBJECT
 

@@ -90,11 +90,6 @@ std::optional<uint64_t> PlainNumber(std::string_view text, uint64_t max) {
   return n;
 }
 
-// A bonus as its spin bar writes it: "+" before a number above 0.
-std::string BonusText(int64_t v) {
-  return v > 0 ? "+" + IntText(v) : IntText(v);
-}
-
 std::optional<int64_t> PlainBonus(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::optional<uint64_t> magnitude;
@@ -108,7 +103,8 @@ std::optional<int64_t> PlainBonus(std::string_view text) {
     if (!magnitude) return std::nullopt;
     v = static_cast<int64_t>(*magnitude);
   }
-  if (BonusText(v) != text) return std::nullopt;
+  // Only the text the spin bar itself would write.
+  if (BonusText(static_cast<double>(v)) != text) return std::nullopt;
   return v;
 }
 
@@ -165,7 +161,8 @@ bool GetUsual(BitReader& r, KeyHolds holds, std::string& text) {
       return true;
     case KeyHolds::Caption:
       if (!r.Get(11, v)) return false;
-      text = BonusText(static_cast<int64_t>(v) - ((v & 0x400) != 0 ? 0x800 : 0));
+      text =
+          BonusText(static_cast<double>(static_cast<int64_t>(v) - ((v & 0x400) != 0 ? 0x800 : 0)));
       return true;
     case KeyHolds::Box:
       if (!r.Get(1, v)) return false;
@@ -319,7 +316,7 @@ CodeRead ReadBuildCode(std::string_view text) {
   const std::string_view format = kBuildCodeFormat;
   if (!LooksLikeBuildCode(text)) return Refusal(kNotBuildCodeMessage);
   const Normalized n = Normalize(text);
-  if (!n.bad.empty()) return Refusal("ビルドコードに使えない文字「" + n.bad + "」があります");
+  if (!n.bad.empty()) return Refusal(texts::BuildCodeBadCharacter(n.bad));
   if (n.characters.size() <= format.size()) return Refusal(kBrokenBuildCodeMessage);
   const size_t version = kAlphabet.find(n.characters[format.size()]);
   if (version == 0) return Refusal(kNotBuildCodeMessage);

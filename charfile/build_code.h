@@ -38,6 +38,7 @@
 #include "charfile/charfile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick {
 
@@ -45,11 +46,11 @@ namespace orrinwick {
 inline constexpr const char* kBuildCodeFormat = "RWK";
 inline constexpr int kBuildCodeVersion = 1;
 
-inline constexpr const char* kNotBuildCodeMessage = "ビルドコードではありません";
-inline constexpr const char* kBrokenBuildCodeMessage =
-    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）";
-inline constexpr const char* kUnreadableBuildCodeMessage = "ビルドコードの中身が読めません";
-inline constexpr const char* kNotBuildTextMessage = "ビルドコードでもキャラデータでもありません";
+// The refusals; their texts are in texts/.
+using texts::kBrokenBuildCodeMessage;
+using texts::kNotBuildCodeMessage;
+using texts::kNotBuildTextMessage;
+using texts::kUnreadableBuildCodeMessage;
 
 // The code of the seventeen values.
 std::string BuildCode(const CharFileTexts& texts);

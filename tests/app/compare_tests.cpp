@@ -226,8 +226,8 @@ class CompareTests : public QObject {
     h.dialogs.answers.push_back(h.PathUtf8(QStringLiteral("orrinwick.ini")));
     QTest::mouseClick(Child<QPushButton>(compare, "Btn_RefFile"), Qt::LeftButton);
     QCOMPARE(h.notifier.boxes.size(), size_t{1});
-    QCOMPARE(h.notifier.boxes[0].text, std::string(kNotCharFileMessage));
-    QCOMPARE(h.notifier.boxes[0].caption, std::string(kLoadErrorCaption));
+    QCOMPARE(h.notifier.boxes[0].text, std::string("キャラデータファイルではありません"));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
     QVERIFY(*compare->reference() == kept);
   }
 
@@ -242,10 +242,11 @@ class CompareTests : public QObject {
     QTest::newRow("typed in small letters")
         << QString::fromStdString(code).toLower().replace(QLatin1Char('-'), QLatin1Char(' '))
         << QString();
-    QTest::newRow("cut") << QString::fromStdString(code.substr(0, code.size() - 1))
-                         << QString::fromUtf8(kBrokenBuildCodeMessage);
+    QTest::newRow("cut")
+        << QString::fromStdString(code.substr(0, code.size() - 1))
+        << QStringLiteral("ビルドコードが正しくありません（打ち間違いか、途中で切れています）");
     QTest::newRow("not a code") << QStringLiteral("hello")
-                                << QString::fromUtf8(kNotBuildTextMessage);
+                                << QStringLiteral("ビルドコードでもキャラデータでもありません");
   }
 
   void ReferenceFromACodeLeavesTheSheet() {

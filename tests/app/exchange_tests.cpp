@@ -188,7 +188,7 @@ class ExchangeTests : public QObject {
     const auto row = [](const char* name, const std::string& text, const std::string& error) {
       QTest::newRow(name) << QString::fromStdString(text) << QString::fromStdString(error);
     };
-    const std::string broken = kBrokenBuildCodeMessage;
+    const std::string broken = "ビルドコードが正しくありません（打ち間違いか、途中で切れています）";
     row("cut at the end", code.substr(0, code.size() - 2), broken);
     row("cut in the middle", code.substr(0, 14), broken);
     std::string typo = code;
@@ -199,14 +199,16 @@ class ExchangeTests : public QObject {
     while (code[at] == code[at + 1]) ++at;
     std::swap(swapped[at], swapped[at + 1]);
     row("two characters swapped", swapped, broken);
-    row("a newer code format", "RWK2-" + code.substr(5), kNewerVersionMessage);
+    row("a newer code format", "RWK2-" + code.substr(5), "PGのVersionが古い為読めません");
     row("a foreign character", code.substr(0, 8) + "!" + code.substr(8),
         "ビルドコードに使えない文字「!」があります");
     row("a class the settings do not list", CodeWith(1, "7"), "「Class」の値「7」は読み込めません");
-    row("a file of a newer version", "[Quillmarsh]\r\nVersion=2\r\n", kNewerVersionMessage);
-    row("prose", "level 30 with all points in VIT", kNotBuildTextMessage);
-    row("the copied summary", "Class : Fenwalker\nLevel : 1   Bonus : 0\n", kNotBuildTextMessage);
-    row("an empty clipboard", "", kNotBuildTextMessage);
+    row("a file of a newer version", "[Quillmarsh]\r\nVersion=2\r\n",
+        "PGのVersionが古い為読めません");
+    row("prose", "level 30 with all points in VIT", "ビルドコードでもキャラデータでもありません");
+    row("the copied summary", "Class : Fenwalker\nLevel : 1   Bonus : 0\n",
+        "ビルドコードでもキャラデータでもありません");
+    row("an empty clipboard", "", "ビルドコードでもキャラデータでもありません");
   }
 
   void RefusedTextsLeaveTheSheet() {
@@ -219,7 +221,7 @@ class ExchangeTests : public QObject {
     Paste(h, text);
     QCOMPARE(h.notifier.boxes.size(), size_t{1});
     QCOMPARE(QString::fromStdString(h.notifier.boxes[0].text), error);
-    QCOMPARE(h.notifier.boxes[0].caption, std::string(kLoadErrorCaption));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
     QCOMPARE(Differs(h, before), QString());
     // Nothing to take back: the last step is still the last edit.
     Spin(h, "HScr_ManaHeal", true);
@@ -250,8 +252,8 @@ class ExchangeTests : public QObject {
     const SheetState before = h.window().sheet().Snapshot();
     QVERIFY(Drop(h, {QUrl::fromLocalFile(file)}));
     QCOMPARE(h.notifier.boxes.size(), size_t{1});
-    QCOMPARE(h.notifier.boxes[0].text, std::string(kNewerVersionMessage));
-    QCOMPARE(h.notifier.boxes[0].caption, std::string(kLoadErrorCaption));
+    QCOMPARE(h.notifier.boxes[0].text, std::string("PGのVersionが古い為読めません"));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
     QCOMPARE(Differs(h, before), QString());
   }
 

@@ -159,7 +159,8 @@ TEST(BuildCodeTest, EveryMistypedCharacterIsRefused) {
       typo[i] = c;
       const CodeRead r = ReadBuildCode(typo);
       EXPECT_FALSE(r.texts) << typo;
-      EXPECT_EQ(r.error, kBrokenBuildCodeMessage) << typo;
+      EXPECT_EQ(r.error, "ビルドコードが正しくありません（打ち間違いか、途中で切れています）")
+          << typo;
     }
   }
 }
@@ -170,7 +171,9 @@ TEST(BuildCodeTest, EverySwapOfNeighboursIsRefused) {
     if (code[i] == code[i + 1]) continue;
     std::string swapped = code;
     std::swap(swapped[i], swapped[i + 1]);
-    EXPECT_EQ(ReadBuildCode(swapped).error, kBrokenBuildCodeMessage) << swapped;
+    EXPECT_EQ(ReadBuildCode(swapped).error,
+              "ビルドコードが正しくありません（打ち間違いか、途中で切れています）")
+        << swapped;
   }
 }
 
@@ -181,7 +184,9 @@ TEST(BuildCodeTest, EveryCutIsRefused) {
       const CodeRead r = ReadBuildCode(cut);
       EXPECT_FALSE(r.texts) << cut;
     }
-    EXPECT_EQ(ReadBuildCode(code.substr(0, n)).error, kBrokenBuildCodeMessage) << n;
+    EXPECT_EQ(ReadBuildCode(code.substr(0, n)).error,
+              "ビルドコードが正しくありません（打ち間違いか、途中で切れています）")
+        << n;
   }
 }
 
@@ -218,17 +223,20 @@ TEST_P(RefusalTest, RefusesWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, RefusalTest,
     ::testing::Values(
-        RefusalCase{"Empty", "", kNotBuildCodeMessage},
-        RefusalCase{"Blanks", " \r\n\t ", kNotBuildCodeMessage},
-        RefusalCase{"Prose", "my build: level 40", kNotBuildCodeMessage},
+        RefusalCase{"Empty", "", "ビルドコードではありません"},
+        RefusalCase{"Blanks", " \r\n\t ", "ビルドコードではありません"},
+        RefusalCase{"Prose", "my build: level 40", "ビルドコードではありません"},
         RefusalCase{"Summary", "Class : Thornwarden\nLevel : 1   Bonus : 0\n",
-                    kNotBuildCodeMessage},
-        RefusalCase{"CharacterFile", "[Quillmarsh]\r\nVersion=1\r\n", kNotBuildCodeMessage},
-        RefusalCase{"SignBeforePrefix", "#RWK1-0000", kNotBuildCodeMessage},
-        RefusalCase{"PrefixOnly", "RWK", kBrokenBuildCodeMessage},
-        RefusalCase{"VersionOnly", "RWK1-", kBrokenBuildCodeMessage},
-        RefusalCase{"VersionZero", "RWK0-00000000000000000000000000000", kNotBuildCodeMessage},
-        RefusalCase{"NewerFormat", "RWK2-ANYTHING", kNewerVersionMessage},
+                    "ビルドコードではありません"},
+        RefusalCase{"CharacterFile", "[Quillmarsh]\r\nVersion=1\r\n", "ビルドコードではありません"},
+        RefusalCase{"SignBeforePrefix", "#RWK1-0000", "ビルドコードではありません"},
+        RefusalCase{"PrefixOnly", "RWK",
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        RefusalCase{"VersionOnly", "RWK1-",
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        RefusalCase{"VersionZero", "RWK0-00000000000000000000000000000",
+                    "ビルドコードではありません"},
+        RefusalCase{"NewerFormat", "RWK2-ANYTHING", "PGのVersionが古い為読めません"},
         RefusalCase{"ForeignCharacter", "RWK1-0000!000",
                     "ビルドコードに使えない文字「!」があります"},
         RefusalCase{"LetterU", "RWK1-000U000", "ビルドコードに使えない文字「U」があります"},
@@ -240,15 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 "00",
                                 10),
                     "ビルドコードに使えない文字「" + std::string(1, '\0') + "」があります"},
-        RefusalCase{"Megabyte", "RWK1-" + std::string(1 << 20, 'Z'), kBrokenBuildCodeMessage},
+        RefusalCase{"Megabyte", "RWK1-" + std::string(1 << 20, 'Z'),
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
         // Right checks over data that is no build.
-        RefusalCase{"ForgedZeros", Forged(std::string(60, '0')), kUnreadableBuildCodeMessage},
-        RefusalCase{"ForgedOnes", Forged(std::string(60, 'Z')), kUnreadableBuildCodeMessage},
+        RefusalCase{"ForgedZeros", Forged(std::string(60, '0')), "ビルドコードの中身が読めません"},
+        RefusalCase{"ForgedOnes", Forged(std::string(60, 'Z')), "ビルドコードの中身が読めません"},
         RefusalCase{"ForgedHugeLength", Forged("Y000000" + std::string(20, 'Z')),
-                    kUnreadableBuildCodeMessage},
-        RefusalCase{"ForgedNoDataIsCut", Forged(""), kBrokenBuildCodeMessage},
+                    "ビルドコードの中身が読めません"},
+        RefusalCase{"ForgedNoDataIsCut", Forged(""),
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
         RefusalCase{"ForgedTrailingCharacter", Forged(CodeOf(StartValues()).substr(5, 23) + "0"),
-                    kUnreadableBuildCodeMessage}),
+                    "ビルドコードの中身が読めません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Loading through the Load command's gate --------------------------------
@@ -310,24 +320,29 @@ TEST_P(GateTest, RefusalIsOneBoxAndTheSheetStays) {
   EXPECT_EQ(r.error, GetParam().error);
   ASSERT_EQ(rec_.boxes.size(), 1u);
   EXPECT_EQ(rec_.boxes[0].text, GetParam().error);
-  EXPECT_EQ(rec_.boxes[0].caption, kLoadErrorCaption);
+  EXPECT_EQ(rec_.boxes[0].caption, "読込エラー");
   EXPECT_TRUE(sheet_.State() == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, GateTest,
-    ::testing::Values(
-        GateCase{"ProseIsNeither", "level 40, all VIT", kNotBuildTextMessage},
-        GateCase{"SummaryIsNeither", "Class : Thornwarden\n", kNotBuildTextMessage},
-        GateCase{"SectionWithoutVersion", "[Quillmarsh]\nClass=1\n", kNotBuildTextMessage},
-        GateCase{"CutCode", CodeOf(StartValues()).substr(0, 20), kBrokenBuildCodeMessage},
-        GateCase{"ClassOutsideTheTable", CodeOf(With(StartValues(), 1, "3")),
-                 "「Class」の値「3」は読み込めません"},
-        GateCase{"LevelZero", CodeOf(With(StartValues(), 2, "0")),
-                 "「LV」の値「0」は読み込めません"},
-        GateCase{"NewerFileVersionInACode", CodeOf(With(StartValues(), 0, "2")),
-                 kNewerVersionMessage},
-        GateCase{"FileTextOfNewerVersion", "[Quillmarsh]\nVersion=2\n", kNewerVersionMessage}),
+    ::testing::Values(GateCase{"ProseIsNeither", "level 40, all VIT",
+                               "ビルドコードでもキャラデータでもありません"},
+                      GateCase{"SummaryIsNeither", "Class : Thornwarden\n",
+                               "ビルドコードでもキャラデータでもありません"},
+                      GateCase{"SectionWithoutVersion", "[Quillmarsh]\nClass=1\n",
+                               "ビルドコードでもキャラデータでもありません"},
+                      GateCase{
+                          "CutCode", CodeOf(StartValues()).substr(0, 20),
+                          "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+                      GateCase{"ClassOutsideTheTable", CodeOf(With(StartValues(), 1, "3")),
+                               "「Class」の値「3」は読み込めません"},
+                      GateCase{"LevelZero", CodeOf(With(StartValues(), 2, "0")),
+                               "「LV」の値「0」は読み込めません"},
+                      GateCase{"NewerFileVersionInACode", CodeOf(With(StartValues(), 0, "2")),
+                               "PGのVersionが古い為読めません"},
+                      GateCase{"FileTextOfNewerVersion", "[Quillmarsh]\nVersion=2\n",
+                               "PGのVersionが古い為読めません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -730,7 +730,7 @@ TEST_F(SheetToolTest, BadCodesAreRefusedLikeBadFiles) {
           .at(0);
   const Output o = Run({"--settings", settings_, "--from-code", good, cut, "hello", typo});
   EXPECT_EQ(o.status, 1);
-  const std::string broken = kBrokenBuildCodeMessage;
+  const std::string broken = "ビルドコードが正しくありません（打ち間違いか、途中で切れています）";
   EXPECT_EQ(o.err, "orrinwick-sheet: " + cut + ": " + broken +
                        "\norrinwick-sheet: hello: ビルドコードではありません\norrinwick-sheet: " +
                        typo + ": " + broken + "\n")
