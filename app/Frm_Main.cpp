@@ -63,7 +63,9 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   new EntryOpener(*this);
   // The figures' breakdowns as their tooltips; a child of the window.
   new FigureExplainer(*this);
+  // Build codes on the clipboard and dropped files; a child of the window.
   new BuildExchange(*this);
+  // Ctrl+D and the compare window it makes at its first press.
   CompareWindow::Install(*this);
 }
 
