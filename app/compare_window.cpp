@@ -178,12 +178,8 @@ void CompareWindow::PinCurrent() {
 void CompareWindow::ReferenceFromFile() {
   const std::optional<std::string> path = window_.dialogs().AskOpenPath();
   if (!path) return;
-  const LoadDryRun run =
-      DryRunLoad(window_.sheet(), ReadCharFileTexts(*path, window_.notifier()), window_.notifier());
-  if (!run.state) {
-    window_.notifier().Notify(run.result.error, kLoadErrorCaption);
-    return;
-  }
+  const LoadDryRun run = TryLoadCharFile(window_.sheet(), *path, window_.notifier());
+  if (!run.state) return;  // refused in a box, as Load refuses it
   const QString file = QFileInfo(QString::fromStdString(*path)).fileName();
   SetReference(*run.state, QString::fromStdString(texts::CompareFromFile(file.toStdString())));
 }
@@ -195,11 +191,8 @@ void CompareWindow::ReferenceFromCode() {
     window_.notifier().Notify(read.error, kLoadErrorCaption);
     return;
   }
-  const LoadDryRun run = DryRunLoad(window_.sheet(), *read.texts, window_.notifier());
-  if (!run.state) {
-    window_.notifier().Notify(run.result.error, kLoadErrorCaption);
-    return;
-  }
+  const LoadDryRun run = TryLoadCharTexts(window_.sheet(), *read.texts, window_.notifier());
+  if (!run.state) return;
   SetReference(*run.state, QString::fromUtf8(texts::kCompareFromCode));
 }
 

@@ -230,38 +230,55 @@ LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& 
 
 namespace {
 
-LoadResult LoadGathered(Sheet& sheet, const CharFileTexts& texts, GatheringNotifier& gathered,
-                        Notifier& notify) {
+// The dry run, reported as Load reports it: a refusal is one box, with what
+// was held back in `gathered` folded into it. A build that can be loaded is
+// put in place in `apply`, when given, before what was held back is passed
+// on, so a box about the class table shows over the loaded build.
+LoadDryRun Reported(const Sheet& sheet, const CharFileTexts& texts, GatheringNotifier& gathered,
+                    Notifier& notify, Sheet* apply) {
   LoadDryRun run = DryRunLoad(sheet, texts, gathered);
   if (!run.state) {
     run.result.error = Folded(run.result.error, gathered);
     gathered.Discard();
     notify.Notify(run.result.error, kLoadErrorCaption);
-    return run.result;
+    return run;
   }
-  sheet.Restore(*run.state);
+  if (apply != nullptr) apply->Restore(*run.state);
   gathered.Flush();
-  return run.result;
+  return run;
+}
+
+// Reads the file with everything reported on the way (a file that cannot be
+// read, a class section with bad numbers) held back: it joins the refusal
+// box, or is passed on once the build is worked out.
+LoadDryRun FromFile(const Sheet& sheet, const std::string& path, Notifier& notify, Sheet* apply) {
+  GatheringNotifier gathered(notify);
+  const CharFileTexts texts = ReadTexts(path, gathered);
+  return Reported(sheet, texts, gathered, notify, apply);
+}
+
+LoadDryRun FromTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
+                     Sheet* apply) {
+  GatheringNotifier gathered(notify);
+  return Reported(sheet, texts, gathered, notify, apply);
 }
 
 }  // namespace
 
+LoadDryRun TryLoadCharFile(const Sheet& sheet, const std::string& path, Notifier& notify) {
+  return FromFile(sheet, path, notify, nullptr);
+}
+
+LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
+  return FromTexts(sheet, texts, notify, nullptr);
+}
+
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify) {
-  // Everything reported on the way (a file that cannot be read, a class
-  // section with bad numbers) is held back: it joins the refusal box, or is
-  // passed on once the file is in place.
-  GatheringNotifier gathered(notify);
-  const CharFileTexts texts = ReadTexts(path, gathered);
-  return LoadGathered(sheet, texts, gathered, notify);
+  return FromFile(sheet, path, notify, &sheet).result;
 }
 
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
-  GatheringNotifier gathered(notify);
-  return LoadGathered(sheet, texts, gathered, notify);
-}
-
-CharFileTexts ReadCharFileTexts(const std::string& path, Notifier& notify) {
-  return ReadTexts(path, notify);
+  return FromTexts(sheet, texts, notify, &sheet).result;
 }
 
 std::optional<CharFileTexts> CharFileTextsIn(std::string_view bytes) {

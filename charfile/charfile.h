@@ -44,9 +44,6 @@ using CharFileTexts = std::array<std::string, kCharFileKeyCount>;
 // The seventeen texts Save writes for a build.
 CharFileTexts CharFileTextsOf(const SheetState& state);
 
-// The seventeen texts of the file at `path`, as Load reads them.
-CharFileTexts ReadCharFileTexts(const std::string& path, Notifier& notify);
-
 // The seventeen texts of a character file's contents held in memory (a build
 // pasted as text), read by the same rules as a file; nullopt when the text
 // has no "Version" key in section "Quillmarsh" and so is no character file.
@@ -68,6 +65,12 @@ struct LoadDryRun {
   LoadResult result;
 };
 LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
+
+// As LoadCharFile and LoadCharTexts, with the same checks, the same refusal
+// box and the same messages, but the sheet is not touched: the state loading
+// would give it (a reference build for the compare window).
+LoadDryRun TryLoadCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
+LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
 // Loads `path` into the sheet. Every value is checked on a copy of the sheet
 // first; a refused file is reported in one box captioned kLoadErrorCaption and

@@ -229,6 +229,15 @@ class CompareTests : public QObject {
     QCOMPARE(h.notifier.boxes[0].text, std::string("キャラデータファイルではありません"));
     QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
     QVERIFY(*compare->reference() == kept);
+
+    // A file that cannot be read at all: still one box, with the reason in it.
+    h.dialogs.answers.push_back(h.PathUtf8(QString()));
+    QTest::mouseClick(Child<QPushButton>(compare, "Btn_RefFile"), Qt::LeftButton);
+    QCOMPARE(h.notifier.boxes.size(), size_t{2});
+    QCOMPARE(h.notifier.boxes[1].caption, std::string("読込エラー"));
+    QVERIFY2(h.notifier.boxes[1].text.rfind("キャラデータファイルではありません\n「", 0) == 0,
+             h.notifier.boxes[1].text.c_str());
+    QVERIFY(*compare->reference() == kept);
   }
 
   void ReferenceFromACodeLeavesTheSheet_data() {
