@@ -16,7 +16,9 @@
 
 #include "app/accessibility.h"
 #include "app/app_info.h"
+#include "app/build_exchange.h"
 #include "app/client_area.h"
+#include "app/compare_window.h"
 #include "app/entry_dialog.h"
 #include "app/explainer.h"
 #include "app/file_dialogs.h"
@@ -61,6 +63,10 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   new EntryOpener(*this);
   // The figures' breakdowns as their tooltips; a child of the window.
   new FigureExplainer(*this);
+  // Build codes on the clipboard and dropped files; a child of the window.
+  new BuildExchange(*this);
+  // Ctrl+D and the compare window it makes at its first press.
+  CompareWindow::Install(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {
@@ -167,6 +173,7 @@ void Frm_Main::ControlChanged(ControlId id) {
     // Only a value of exactly 1 is a taken reward.
     static_cast<QPushButton*>(w)->setChecked(sheet_.Value(id) == 1);
   }
+  emit SheetChanged();
 }
 
 void Frm_Main::ShowAllControls() {
@@ -176,16 +183,21 @@ void Frm_Main::ShowAllControls() {
 void Frm_Main::M_LOAD_Click() {
   const std::optional<std::string> path = dialogs_.AskOpenPath();
   if (!path) return;  // cancelled: silent, nothing changes
+  LoadAsOneStep(
+      [&path](Sheet& sheet, Notifier& notify) { return LoadCharFile(sheet, *path, notify); });
+}
+
+LoadResult Frm_Main::LoadAsOneStep(const std::function<LoadResult(Sheet&, Notifier&)>& load) {
   SheetState before = sheet_.Snapshot();
-  // A refused file leaves the sheet as it was: no step to take back.
-  if (LoadCharFile(sheet_, *path, notifier_).ok && !(sheet_.State() == before))
-    planner_->Record(std::move(before));
+  const LoadResult result = load(sheet_, notifier_);
+  // A refused load leaves the sheet as it was: no step to take back.
+  if (result.ok && !(sheet_.State() == before)) planner_->Record(std::move(before));
+  return result;
 }
 
 void Frm_Main::LoadEntry(const CharFileTexts& texts) {
-  SheetState before = sheet_.Snapshot();
-  if (LoadCharTexts(sheet_, texts, notifier_).ok && !(sheet_.State() == before))
-    planner_->Record(std::move(before));
+  LoadAsOneStep(
+      [&texts](Sheet& sheet, Notifier& notify) { return LoadCharTexts(sheet, texts, notify); });
 }
 
 void Frm_Main::M_SAVE_Click() {

@@ -12,6 +12,8 @@
 //   Planner       undo and redo, the step previews, copying the build.
 //   EntryOpener   the entry dialog "数値入力" (Ctrl+E): the build typed in.
 //   FigureExplainer  the figures' breakdowns, shown as their tooltips.
+//   BuildExchange build codes on the clipboard, character files dropped.
+//   CompareWindow the compare window "比較" beside this one.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->
@@ -31,6 +33,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +75,19 @@ class Frm_Main final : public QMainWindow, private SheetView {
   // The entry dialog's OK: the seventeen values of a character file, loaded
   // as the Load command loads them, as one undo step.
   void LoadEntry(const CharFileTexts& texts);
+
+  // Runs a load (a file, a pasted build) on the sheet with the window's
+  // notifier: a refusal leaves the sheet as it was, a build loaded is one
+  // step that undo takes back.
+  LoadResult LoadAsOneStep(const std::function<LoadResult(Sheet&, Notifier&)>& load);
+  // The notifier that shows the core's messages over this window, and the
+  // file dialogs it asks.
+  Notifier& notifier() { return notifier_; }
+  FileDialogs& dialogs() { return dialogs_; }
+
+ signals:
+  // After every change of a control of the sheet (an edit, a load, undo).
+  void SheetChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -17,13 +17,24 @@ namespace {
 // is unused.
 using FileValues = std::array<int16_t, kCharFileKeyCount>;
 
+std::vector<IniKey> FileKeys() {
+  std::vector<IniKey> keys;
+  keys.reserve(kCharFileKeyCount);
+  for (const CharFileKey& k : CharFileKeys()) keys.push_back({k.section, k.key, k.def});
+  return keys;
+}
+
+CharFileTexts TextsOf(std::vector<std::string> v) {
+  CharFileTexts t;
+  for (size_t i = 0; i < t.size(); ++i) t[i] = std::move(v[i]);
+  return t;
+}
+
 CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
   // An empty file name would make the profile reader fall back to the
   // settings file; a file chosen by the user never has an empty name, so such
   // a call reads as a file that does not exist.
-  std::vector<IniKey> keys;
-  keys.reserve(kCharFileKeyCount);
-  for (const CharFileKey& k : CharFileKeys()) keys.push_back({k.section, k.key, k.def});
+  const std::vector<IniKey> keys = FileKeys();
   std::vector<std::string> v(keys.size());
   if (path.empty()) {
     for (size_t i = 0; i < keys.size(); ++i) v[i] = keys[i].def;
@@ -31,9 +42,7 @@ CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
     // One look at the file for all seventeen values, so they come from one version of it.
     v = Mod_IniFile::Ini_ReadAll(keys, path, notify);
   }
-  CharFileTexts t;
-  for (size_t i = 0; i < t.size(); ++i) t[i] = std::move(v[i]);
-  return t;
+  return TextsOf(std::move(v));
 }
 
 LoadResult Refused(std::string error, std::optional<size_t> key) {
@@ -151,33 +160,40 @@ std::string Folded(std::string text, const GatheringNotifier& gathered) {
 
 }  // namespace
 
-std::vector<IniEntry> CharFileEntries(const SheetState& s) {
-  std::vector<IniEntry> e;
-  e.reserve(kCharFileKeyCount);
-  for (const CharFileKey& k : CharFileKeys()) {
-    std::string value;
+CharFileTexts CharFileTextsOf(const SheetState& s) {
+  CharFileTexts t;
+  for (size_t i = 0; i < kCharFileKeyCount; ++i) {
+    const CharFileKey& k = CharFileKeys()[i];
     switch (k.holds) {
       case KeyHolds::Version:
-        value = IntText(kCharFileVersion);
+        t[i] = IntText(kCharFileVersion);
         break;
       case KeyHolds::ClassIndex:
-        value = IntText(s.ClassIndex);
+        t[i] = IntText(s.ClassIndex);
         break;
       case KeyHolds::Level:
-        value = s.Lbl_LV;
+        t[i] = s.Lbl_LV;
         break;
       case KeyHolds::AddStat:
-        value = IntText(s.AddStat.at(static_cast<size_t>(k.control.index)));
+        t[i] = IntText(s.AddStat.at(static_cast<size_t>(k.control.index)));
         break;
       case KeyHolds::Caption:
-        value = CaptionIn(s, k.control);
+        t[i] = CaptionIn(s, k.control);
         break;
       case KeyHolds::Box:
-        value = IntText(ValueIn(s, k.control));
+        t[i] = IntText(ValueIn(s, k.control));
         break;
     }
-    e.push_back({k.section, k.key, std::move(value)});
   }
+  return t;
+}
+
+std::vector<IniEntry> CharFileEntries(const SheetState& s) {
+  CharFileTexts texts = CharFileTextsOf(s);
+  std::vector<IniEntry> e;
+  e.reserve(kCharFileKeyCount);
+  for (size_t i = 0; i < kCharFileKeyCount; ++i)
+    e.push_back({CharFileKeys()[i].section, CharFileKeys()[i].key, std::move(texts[i])});
   return e;
 }
 
@@ -214,34 +230,66 @@ LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& 
 
 namespace {
 
-LoadResult LoadGathered(Sheet& sheet, const CharFileTexts& texts, GatheringNotifier& gathered,
-                        Notifier& notify) {
+// The dry run, reported as Load reports it: a refusal is one box, with what
+// was held back in `gathered` folded into it. A build that can be loaded is
+// put in place in `apply`, when given, before what was held back is passed
+// on, so a box about the class table shows over the loaded build.
+LoadDryRun Reported(const Sheet& sheet, const CharFileTexts& texts, GatheringNotifier& gathered,
+                    Notifier& notify, Sheet* apply) {
   LoadDryRun run = DryRunLoad(sheet, texts, gathered);
   if (!run.state) {
     run.result.error = Folded(run.result.error, gathered);
     gathered.Discard();
     notify.Notify(run.result.error, kLoadErrorCaption);
-    return run.result;
+    return run;
   }
-  sheet.Restore(*run.state);
+  if (apply != nullptr) apply->Restore(*run.state);
   gathered.Flush();
-  return run.result;
+  return run;
+}
+
+// Reads the file with everything reported on the way (a file that cannot be
+// read, a class section with bad numbers) held back: it joins the refusal
+// box, or is passed on once the build is worked out.
+LoadDryRun FromFile(const Sheet& sheet, const std::string& path, Notifier& notify, Sheet* apply) {
+  GatheringNotifier gathered(notify);
+  const CharFileTexts texts = ReadTexts(path, gathered);
+  return Reported(sheet, texts, gathered, notify, apply);
+}
+
+LoadDryRun FromTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
+                     Sheet* apply) {
+  GatheringNotifier gathered(notify);
+  return Reported(sheet, texts, gathered, notify, apply);
 }
 
 }  // namespace
 
+LoadDryRun TryLoadCharFile(const Sheet& sheet, const std::string& path, Notifier& notify) {
+  return FromFile(sheet, path, notify, nullptr);
+}
+
+LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
+  return FromTexts(sheet, texts, notify, nullptr);
+}
+
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify) {
-  // Everything reported on the way (a file that cannot be read, a class
-  // section with bad numbers) is held back: it joins the refusal box, or is
-  // passed on once the file is in place.
-  GatheringNotifier gathered(notify);
-  const CharFileTexts texts = ReadTexts(path, gathered);
-  return LoadGathered(sheet, texts, gathered, notify);
+  return FromFile(sheet, path, notify, &sheet).result;
 }
 
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
-  GatheringNotifier gathered(notify);
-  return LoadGathered(sheet, texts, gathered, notify);
+  return FromTexts(sheet, texts, notify, &sheet).result;
+}
+
+std::optional<CharFileTexts> CharFileTextsIn(std::string_view bytes) {
+  std::vector<IniKey> keys = FileKeys();
+  // A line end can be no value of a file: it marks the version key as absent.
+  size_t version = 0;
+  while (CharFileKeys()[version].holds != KeyHolds::Version) ++version;
+  keys[version].def = "\n";
+  std::vector<std::string> v = Mod_IniFile::Ini_ReadAllFrom(keys, bytes);
+  if (v[version] == "\n") return std::nullopt;
+  return TextsOf(std::move(v));
 }
 
 }  // namespace orrinwick

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charfile/charfile_keys.h"
@@ -40,6 +41,14 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
 // reads as its default text.
 using CharFileTexts = std::array<std::string, kCharFileKeyCount>;
 
+// The seventeen texts Save writes for a build.
+CharFileTexts CharFileTextsOf(const SheetState& state);
+
+// The seventeen texts of a character file's contents held in memory (a build
+// pasted as text), read by the same rules as a file; nullopt when the text
+// has no "Version" key in section "Quillmarsh" and so is no character file.
+std::optional<CharFileTexts> CharFileTextsIn(std::string_view bytes);
+
 struct LoadResult {
   bool ok = false;
   std::string error;  // the refusal box's text when !ok
@@ -56,6 +65,12 @@ struct LoadDryRun {
   LoadResult result;
 };
 LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
+
+// As LoadCharFile and LoadCharTexts, with the same checks, the same refusal
+// box and the same messages, but the sheet is not touched: the state loading
+// would give it (a reference build for the compare window).
+LoadDryRun TryLoadCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
+LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
 // Loads `path` into the sheet. Every value is checked on a copy of the sheet
 // first; a refused file is reported in one box captioned kLoadErrorCaption and

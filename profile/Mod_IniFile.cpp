@@ -205,6 +205,16 @@ std::optional<std::string> ReadFault(std::string_view file) {
   return loaded.reason;
 }
 
+std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::string_view bytes) {
+  Loaded loaded;
+  loaded.status = Loaded::Status::Ok;
+  loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::string(bytes)));
+  std::vector<std::string> values;
+  values.reserve(keys.size());
+  for (const IniKey& k : keys) values.push_back(ValueIn(loaded, k.section, k.key, k.def));
+  return values;
+}
+
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view file) {
   return Ini_WriteAll({IniEntry{std::string(section), std::string(key), std::string(value)}}, file);

@@ -85,6 +85,10 @@ std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::strin
 // file without keys). A file read here is kept for the reads that follow. An
 // empty file means IniPath.
 std::optional<std::string> ReadFault(std::string_view file);
+// The values of several keys, as Ini_ReadAll gives them for a file holding
+// `bytes` (the same encodings, the same cut to 255 bytes); nothing is read
+// from disk. A build pasted as text goes through the file reader's own rules.
+std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::string_view bytes);
 
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;

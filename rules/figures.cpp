@@ -88,6 +88,15 @@ std::string FigureText(const SheetState& state, const Figure& figure) {
   return CaptionIn(state, figure.id);
 }
 
+std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
+                                  const SheetState& after) {
+  if (IsCheck(figure.id.ctl))
+    return static_cast<double>(ValueIn(after, figure.id)) - ValueIn(before, figure.id);
+  // A class name is no figure, whatever digits it holds.
+  if (figure.kind == FigureKind::Name) return std::nullopt;
+  return ShownChange(CaptionIn(before, figure.id), CaptionIn(after, figure.id));
+}
+
 std::string FigureLabel(ControlId id) {
   const Figure* f = IsBar(id.ctl) ? nullptr : FindFigure(id);
   return f != nullptr ? FigureName(*f) : std::string();

@@ -73,6 +73,13 @@ std::string FigureName(const Figure& figure);
 // "1").
 std::string FigureText(const SheetState& state, const Figure& figure);
 
+// The change of a figure from one build to another, as the companion tool's
+// comparison and the compare window show it: a box's change of value, the
+// change of the number a caption shows (ShownChange), or nothing for the
+// class name and for a caption without a number on either side.
+std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
+                                  const SheetState& after);
+
 // The name of the figure a caption or box shows; empty for a scroll bar.
 std::string FigureLabel(ControlId id);
 

@@ -176,6 +176,13 @@ std::string BonusText(double value) {
   return value > 0 ? "+" + text : text;
 }
 
+std::optional<double> ShownChange(std::string_view before, std::string_view after) {
+  const std::optional<double> x = NumberIn(before);
+  const std::optional<double> y = NumberIn(after);
+  if (!x || !y) return std::nullopt;
+  return *y - *x;
+}
+
 std::string SignedNumText(double delta) {
   // Differences of shown decimals carry binary noise (0.6 - 0.5); fifteen
   // digits hide it, and a difference that rounds away is no change.

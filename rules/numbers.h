@@ -50,6 +50,12 @@ std::optional<double> NumberIn(std::string_view text);
 // "-7", "+2.5").
 std::string BonusText(double value);
 
+// The change of a shown figure from `before` to `after`: the difference of
+// the first numbers in the two texts ("(120)" to "(131)" is 11), or nullopt
+// when either holds no number. The companion tool's comparison and the
+// window's compare view both read changes here.
+std::optional<double> ShownChange(std::string_view before, std::string_view after);
+
 // A change as a signed number: "+12", "-0.3", "0".
 std::string SignedNumText(double delta);
 }  // namespace orrinwick

@@ -83,6 +83,51 @@ inline std::string SettingsFault(std::string_view section, std::string_view key,
 // their range; the edit is undone.
 inline constexpr const char* kEditOverflowMessage = "値が範囲を超えるため変更できません";
 
+// Build codes (charfile/build_code.h) and the clipboard's Ctrl+V: refusals,
+// each in a box captioned kLoadErrorCaption (texts/program_texts.h). A newer
+// code format gets the Load command's own kNewerVersionMessage.
+
+inline constexpr const char* kNotBuildCodeMessage = "ビルドコードではありません";
+inline constexpr const char* kBrokenBuildCodeMessage =
+    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）";
+// The check is right but the data is no build: a forged code.
+inline constexpr const char* kUnreadableBuildCodeMessage = "ビルドコードの中身が読めません";
+// A character no code holds, as it was typed.
+inline std::string BuildCodeBadCharacter(std::string_view character) {
+  return Fill("ビルドコードに使えない文字「%1」があります", {character});
+}
+// Pasted text that is neither a code nor a character file's contents.
+inline constexpr const char* kNotBuildTextMessage = "ビルドコードでもキャラデータでもありません";
+
+// The compare window "比較" (app/compare_window.h): its title, the heads of
+// its columns (the reference, the current build, the change), the cells'
+// accessible names ("LIFE 基準"), the line naming where the reference came
+// from, the code field and the three buttons that set the reference.
+
+inline constexpr const char* kCompareTitle = "比較";
+inline constexpr const char* kCompareReference = "基準";
+inline constexpr const char* kCompareCurrent = "現在";
+inline constexpr const char* kCompareChange = "変化";
+inline std::string CompareCellName(std::string_view figure, std::string_view column) {
+  return Fill("%1 %2", {figure, column});
+}
+// An empty cell, for a screen reader.
+inline constexpr const char* kCompareEmptyCell = "なし";
+inline constexpr const char* kCompareFromPin = "基準: 固定した値 (Ctrl+D)";
+inline std::string CompareFromFile(std::string_view file_name) {
+  return Fill("基準: %1", {file_name});
+}
+inline constexpr const char* kCompareFromCode = "基準: コード";
+inline constexpr const char* kCompareCodeLabel = "コード(&K):";
+inline constexpr const char* kCompareCodeName = "基準のコード";
+inline constexpr const char* kCompareCodePlaceholder = "RWK1-...";
+inline constexpr const char* kComparePinButton = "現在の値(&P)";
+inline constexpr const char* kComparePinName = "現在の値を基準に";
+inline constexpr const char* kCompareFileButton = "ファイル(&F)...";
+inline constexpr const char* kCompareFileName = "ファイルを基準に";
+inline constexpr const char* kCompareCodeButton = "コード(&C)";
+inline constexpr const char* kCompareCodeButtonName = "コードを基準に";
+
 // The entry dialog: the whole build typed in (charfile/build_entry.h).
 
 inline constexpr const char* kEntryTitle = "数値入力";
@@ -240,6 +285,8 @@ inline constexpr const char* kToolUsage =
     "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
     "       orrinwick-sheet [--settings FILE] --explain FIGURE FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] --code FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] [--json] [--diff] --from-code CODE [CODE ...]\n"
     "\n"
     "Loads each character file into a fresh sheet, as the window's Load command\n"
     "does, and prints its figures: a table with one column per file, or with\n"
@@ -254,6 +301,8 @@ inline constexpr const char* kToolUsage =
     "  --diff           compare exactly two files\n"
     "  --explain FIGURE the figure as the table names it: STR, LIFE,\n"
     "                   \"LIFE 追加込み\", \"ManaHeal /s\", Bonus ...\n"
+    "  --code           print each build's code, one line each\n"
+    "  --from-code      read the arguments as build codes instead of file names\n"
     "  --help           this text\n"
     "  --version        the program's version\n"
     "\n"
@@ -284,6 +333,7 @@ inline std::string ToolExplainUnknown(std::string_view names, std::string_view g
   return Fill("--explain takes one of: %1; not '%2'", {names, given});
 }
 inline constexpr const char* kToolExplainAlone = "--explain prints text for each file alone";
+inline constexpr const char* kToolCodeOnly = "--code prints codes only";
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/encoding.h"
@@ -106,15 +107,6 @@ void PrintTable(const std::vector<std::vector<std::string>>& lines, std::ostream
   }
 }
 
-// The change of a figure from a to b, or nothing when either text holds no
-// number. A name (the class) is no figure.
-std::optional<double> Change(std::string_view a, std::string_view b) {
-  const std::optional<double> x = NumberIn(a);
-  const std::optional<double> y = NumberIn(b);
-  if (!x || !y) return std::nullopt;
-  return *y - *x;
-}
-
 void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
   std::vector<const Loaded*> shown;
   for (const Loaded& f : files)
@@ -131,8 +123,7 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
     std::vector<std::string> line{FigureName(figure)};
     for (const Loaded* f : shown) line.push_back(FigureText(f->state, figure));
     if (diff) {
-      std::optional<double> d;
-      if (figure.kind != FigureKind::Name) d = Change(line[1], line[2]);
+      const std::optional<double> d = FigureDelta(figure, shown[0]->state, shown[1]->state);
       line.push_back(d ? SignedNumText(*d) : "");
     }
     lines.push_back(std::move(line));
@@ -223,10 +214,7 @@ std::string Number(double d) {
 std::string DiffJson(const SheetState& a, const SheetState& b) {
   JsonObject o;
   auto change = [&a, &b](const Figure& f) -> std::optional<std::string> {
-    if (IsCheck(f.id.ctl))
-      return IntText(static_cast<long long>(ValueIn(b, f.id)) - ValueIn(a, f.id));
-    if (f.kind == FigureKind::Name) return std::nullopt;
-    const std::optional<double> d = Change(CaptionIn(a, f.id), CaptionIn(b, f.id));
+    const std::optional<double> d = FigureDelta(f, a, b);
     return d ? std::optional<std::string>(Number(*d)) : std::nullopt;
   };
   auto ints = [&](const char* key, const auto& xs, const auto& ys) {
@@ -346,6 +334,8 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   bool json = false;
   bool diff = false;
   std::optional<ControlId> explain;
+  bool code = false;
+  bool from_code = false;
   std::vector<std::string> files;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -370,6 +360,10 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
       const std::string name = joined ? a.substr(10) : args[++i];
       explain = ExplainedFigure(name);
       if (!explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
+    } else if (a == "--code") {
+      code = true;
+    } else if (a == "--from-code") {
+      from_code = true;
     } else if (a == "--settings") {
       if (i + 1 >= args.size() || args[i + 1].empty())
         return UsageError(err, texts::kToolSettingsNeedsFile);
@@ -384,6 +378,7 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   if (files.empty()) return UsageError(err, texts::kToolNoFile);
   if (diff && files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
   if (explain && (json || diff)) return UsageError(err, texts::kToolExplainAlone);
+  if (code && (json || diff || explain)) return UsageError(err, texts::kToolCodeOnly);
   // The class table decides every figure: without it a build would print as
   // one of no class with figures of zero, as though they were right.
   const std::string settings_path = settings ? *settings : exe_settings;
@@ -400,9 +395,14 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   for (const std::string& file : files) {
     // A file that cannot be read is said so in the system's words, once; the
     // Load command would take a missing one for a file of another kind. An
-    // empty name is no file (the profile module would read the settings).
-    std::optional<std::string> fault = std::strerror(ENOENT);
-    if (!file.empty()) fault = Mod_IniFile::ReadFault(file);
+    // empty name is no file (the profile module would read the settings). A
+    // code is read as it stands.
+    std::optional<std::string> fault;
+    if (!from_code && file.empty()) {
+      fault = std::strerror(ENOENT);
+    } else if (!from_code) {
+      fault = Mod_IniFile::ReadFault(file);
+    }
     if (fault) {
       FileMessage(err, file, *fault);
       Loaded l;
@@ -415,7 +415,8 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
     Sheet sheet(settings_notifier);
     sheet.StartUp();
     StderrNotifier file_notifier(err, file);
-    const LoadResult r = LoadCharFile(sheet, file, file_notifier);
+    const LoadResult r = from_code ? LoadBuildCode(sheet, file, file_notifier)
+                                   : LoadCharFile(sheet, file, file_notifier);
     Loaded l;
     l.file = file;
     l.ok = r.ok;
@@ -431,6 +432,9 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
       if (!std::exchange(first, false)) out << '\n';
       PrintBreakdown(l.file, l.state, *explain, out);
     }
+  } else if (code) {
+    for (const Loaded& l : loaded)
+      if (l.ok) out << BuildCodeOf(l.state) << '\n';
   } else if (json) {
     PrintJson(loaded, diff, out);
   } else {

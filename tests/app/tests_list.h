@@ -14,5 +14,7 @@ QObject* MakeAccessibilityTests();
 QObject* MakePlannerTests();
 QObject* MakeEntryTests();
 QObject* MakeExplainerTests();
+QObject* MakeExchangeTests();
+QObject* MakeCompareTests();
 
 }  // namespace orrinwick::testing

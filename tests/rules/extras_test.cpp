@@ -128,6 +128,34 @@ TEST(SignedNumText, ChangesAsTheComparisonShowsThem) {
   EXPECT_EQ(SignedNumText(0.6 - 0.5), "+0.1");
 }
 
+struct ShownChangeCase {
+  const char* name;
+  const char* before;
+  const char* after;
+  std::optional<double> change;
+};
+
+void PrintTo(const ShownChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShownChangeTest : public ::testing::TestWithParam<ShownChangeCase> {};
+
+TEST_P(ShownChangeTest, ReadsTheChangeOfTwoShownTexts) {
+  EXPECT_EQ(ShownChange(GetParam().before, GetParam().after), GetParam().change);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShownChangeTest,
+    ::testing::Values(ShownChangeCase{"bracketed", "(96)", "(609)", 513.0},
+                      ShownChangeCase{"per_second", "2.5/s", "0.5/s", -2.0},
+                      ShownChangeCase{"fraction_caption", "+2.5", "+40", 37.5},
+                      ShownChangeCase{"empty_before", "", "(152)", std::nullopt},
+                      ShownChangeCase{"empty_after", "(152)", "", std::nullopt},
+                      ShownChangeCase{"names", "剣士", "巫女", std::nullopt},
+                      ShownChangeCase{"same", "-5", "-5", 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(History, UndoRedoWalksBothWays) {
   History h(3);
   SheetState a, b, c, d;

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "rules/numbers.h"
 #include "tools/sheet_tool.h"
@@ -311,16 +313,19 @@ TEST_P(UsageTest, ExitsWithTwoAndTheUsage) {
   EXPECT_NE(o.err.find("usage: orrinwick-sheet"), std::string::npos) << o.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Usage, UsageTest,
-                         ::testing::Values(UsageCase{"NoFile", {}},
-                                           UsageCase{"OnlyOptions", {"--json"}},
-                                           UsageCase{"UnknownOption", {"--csv", "A"}},
-                                           UsageCase{"SettingsWithoutFile", {"A", "--settings"}},
-                                           UsageCase{"SettingsEmpty", {"--settings", "", "A"}},
-                                           UsageCase{"SettingsEqualsEmpty", {"--settings=", "A"}},
-                                           UsageCase{"DiffOfOne", {"--diff", "A"}},
-                                           UsageCase{"DiffOfThree", {"--diff", "A", "B", "A"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Usage, UsageTest,
+    ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"OnlyOptions", {"--json"}},
+                      UsageCase{"UnknownOption", {"--csv", "A"}},
+                      UsageCase{"SettingsWithoutFile", {"A", "--settings"}},
+                      UsageCase{"SettingsEmpty", {"--settings", "", "A"}},
+                      UsageCase{"SettingsEqualsEmpty", {"--settings=", "A"}},
+                      UsageCase{"DiffOfOne", {"--diff", "A"}},
+                      UsageCase{"DiffOfThree", {"--diff", "A", "B", "A"}},
+                      UsageCase{"CodeWithJson", {"--code", "--json", "A"}},
+                      UsageCase{"CodeWithDiff", {"--code", "--diff", "A", "B"}},
+                      UsageCase{"NoCode", {"--from-code"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetToolTest, DiffGivesTheChangeOfEveryNumber) {
   const Output o = Run({"--settings", settings_, "--diff", a_, b_});
@@ -647,6 +652,166 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"LastCodePoint", "\xF4\x8F\xBF\xBF", 1, "\xF4\x8F\xBF\xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef FFFD
+// ---- Build codes ------------------------------------------------------------
+
+// The JSON objects of a run, each without its "file" member, which names the
+// file or the code.
+std::vector<std::string> Figures(const std::string& json) {
+  std::vector<std::string> objects;
+  for (const std::string& line : Lines(json)) {
+    if (line.rfind("  {\"file\": ", 0) != 0) continue;
+    const size_t ok = line.find(", \"ok\": ");
+    objects.push_back(ok == std::string::npos ? line : line.substr(ok));
+  }
+  return objects;
+}
+
+struct CodeFileCase {
+  const char* name;
+  std::string text;
+  bool window_made;  // whole-number bonuses: the code has at most 40 characters
+};
+
+void PrintTo(const CodeFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CodeFileTest : public SheetToolTest, public ::testing::WithParamInterface<CodeFileCase> {};
+
+TEST_P(CodeFileTest, CodeGivesTheFiguresOfItsFile) {
+  const std::string file = File("build.st", GetParam().text);
+  const Output code = Run({"--settings", settings_, "--code", file});
+  ASSERT_EQ(code.status, 0) << code.err;
+  EXPECT_EQ(code.err, "");
+  const std::vector<std::string> lines = Lines(code.out);
+  ASSERT_EQ(lines.size(), 1u) << code.out;
+  EXPECT_EQ(lines[0].rfind("RWK1-", 0), 0u) << lines[0];
+  if (GetParam().window_made) {
+    EXPECT_LE(lines[0].size(), 40u) << lines[0];
+  }
+
+  const Output from_file = Run({"--settings", settings_, "--json", file});
+  const Output from_code = Run({"--settings", settings_, "--json", "--from-code", lines[0]});
+  ASSERT_EQ(from_code.status, 0) << from_code.err;
+  EXPECT_EQ(Figures(from_code.out), Figures(from_file.out));
+  EXPECT_NE(from_code.out.find("{\"file\": " + JsonString(lines[0]) + ","), std::string::npos);
+  // The core loads the code to the same sheet as the file.
+  Mod_IniFile::Ini_Init(settings_);
+  SilentRecorder quiet;
+  Sheet sheet(quiet);
+  sheet.StartUp();
+  ASSERT_TRUE(LoadBuildCode(sheet, lines[0], quiet).ok);
+  EXPECT_TRUE(sheet.State() == LoadedState(file, settings_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CodeFileTest,
+    ::testing::Values(CodeFileCase{"FirstClass", CharFile(0, 10, "0", 4, 0), true},
+                      CodeFileCase{"JapaneseClassAndBonus", CharFile(1, 22, "+10", 6, 1), true},
+                      CodeFileCase{"NegativeBonus", CharFile(2, 99, "-999", 300, 1), true},
+                      CodeFileCase{"FractionCaption", CharFile(1, 40, "+2.5", 10, 1), false},
+                      CodeFileCase{"TextCaption", CharFile(0, 2, "abc", 0, 0), false},
+                      CodeFileCase{"KeysMissing",
+                                   "[Quillmarsh]\nVersion=1\n[Class]\nClass=2\n[Status]\nLV=7\n",
+                                   false},
+                      CodeFileCase{"OlderVersionText",
+                                   "[Quillmarsh]\nVersion=1.4\n[Class]\nClass=0\n"
+                                   "[Status]\nLV=3\n[Equip]\nManaHeal=+0.5\n",
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetToolTest, BadCodesAreRefusedLikeBadFiles) {
+  const std::string good = Lines(Run({"--settings", settings_, "--code", a_}).out).at(0);
+  const std::string cut = good.substr(0, good.size() - 3);
+  std::string typo = good;
+  typo[10] = typo[10] == 'X' ? 'Y' : 'X';
+  const std::string far_class =
+      Lines(Run({"--settings", settings_, "--code", File("far.st", CharFile(2, 5, "0", 0, 0))}).out)
+          .at(0);
+  const Output o = Run({"--settings", settings_, "--from-code", good, cut, "hello", typo});
+  EXPECT_EQ(o.status, 1);
+  const std::string broken = "ビルドコードが正しくありません（打ち間違いか、途中で切れています）";
+  EXPECT_EQ(o.err, "orrinwick-sheet: " + cut + ": " + broken +
+                       "\norrinwick-sheet: hello: ビルドコードではありません\norrinwick-sheet: " +
+                       typo + ": " + broken + "\n")
+      << o.err;
+  // The first code still printed: one column.
+  EXPECT_EQ(Cells(Lines(o.out).at(0)), (std::vector<std::string>{good}));
+  // A code passes the Load command's checks like a file: with a settings file
+  // of one class, class 2 is refused.
+  const std::string one_class = File("one.ini", "[Class]\nClass-00=Solo\n");
+  const Output c = Run({"--settings", one_class, "--from-code", far_class});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.err, "orrinwick-sheet: " + far_class + ": 「Class」の値「2」は読み込めません\n");
+  EXPECT_EQ(c.out, "");
+}
+
+TEST_F(SheetToolTest, CodeOfARefusedFileIsNotPrinted) {
+  const Output o = Run({"--settings", settings_, "--code", a_, bad_, c_});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "orrinwick-sheet: " + bad_ + ": キャラデータファイルではありません\n");
+  EXPECT_EQ(Lines(o.out).size(), 2u) << o.out;
+}
+
+TEST_F(SheetToolTest, DiffOfCodesIsTheDiffOfTheirFiles) {
+  const std::vector<std::string> codes =
+      Lines(Run({"--settings", settings_, "--code", a_, b_}).out);
+  ASSERT_EQ(codes.size(), 2u);
+  const Output files = Run({"--settings", settings_, "--json", "--diff", a_, b_});
+  const Output from_codes =
+      Run({"--settings", settings_, "--json", "--diff", "--from-code", codes[0], codes[1]});
+  ASSERT_EQ(from_codes.status, 0) << from_codes.err;
+  EXPECT_EQ(Figures(from_codes.out), Figures(files.out));
+  const Output plain = Run({"--settings", settings_, "--diff", "--from-code", codes[0], codes[1]});
+  EXPECT_EQ(Row(plain.out, "VIT"),
+            Row(Run({"--settings", settings_, "--diff", a_, b_}).out, "VIT"));
+}
+
+TEST_F(SheetToolTest, RandomBuildsGiveTheSameFiguresFromFileCodeAndSheet) {
+  std::mt19937 rng(1220);
+  const char* captions[] = {"0", "+5", "-12", "+2.5", "", "+999", "-0.5", "7"};
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int lv = 1 + pick(99);
+    std::string text = "[Quillmarsh]\nVersion=1\n[Class]\nClass=" + std::to_string(pick(3)) +
+                       "\n[Status]\nLV=" + std::to_string(lv);
+    for (const char* k : {"STR", "DEX", "VIT", "ENE"})
+      text += "\n" + std::string(k) + "=" + std::to_string(pick(lv * 2));
+    text += "\n[Equip]";
+    for (const char* k : {"AddLife", "AddMana", "AddMana_P", "ManaHeal"})
+      text += "\n" + std::string(k) + "=" + captions[pick(8)];
+    for (const char* s : {"Bonus5", "Life20"}) {
+      text += "\n[" + std::string(s) + "]";
+      for (const char* k : {"Normal", "NightMare", "Hell"})
+        text += "\n" + std::string(k) + "=" + std::to_string(pick(2));
+    }
+    files.push_back(File("r" + std::to_string(i) + ".st", text + "\n"));
+  }
+  std::vector<std::string> args{"--settings", settings_, "--code"};
+  args.insert(args.end(), files.begin(), files.end());
+  const std::vector<std::string> codes = Lines(Run(args).out);
+  ASSERT_EQ(codes.size(), files.size());
+
+  args = {"--settings", settings_, "--json"};
+  args.insert(args.end(), files.begin(), files.end());
+  const std::vector<std::string> from_files = Figures(Run(args).out);
+  args = {"--settings", settings_, "--json", "--from-code"};
+  args.insert(args.end(), codes.begin(), codes.end());
+  const std::vector<std::string> from_codes = Figures(Run(args).out);
+  EXPECT_EQ(from_codes, from_files);
+
+  Mod_IniFile::Ini_Init(settings_);
+  SilentRecorder quiet;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Sheet sheet(quiet);
+    sheet.StartUp();
+    ASSERT_TRUE(LoadBuildCode(sheet, codes[i], quiet).ok) << codes[i];
+    EXPECT_TRUE(sheet.State() == LoadedState(files[i], settings_)) << files[i];
+    // And the sheet gives back the code it was loaded from.
+    EXPECT_EQ(BuildCodeOf(sheet.State()), codes[i]);
+  }
+}
 
 }  // namespace
 }  // namespace orrinwick

@@ -1,0 +1,85 @@
+#include "app/build_exchange.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+#include "app/Frm_Main.h"
+#include "charfile/build_code.h"
+#include "charfile/charfile.h"
+
+namespace orrinwick {
+
+BuildExchange::BuildExchange(Frm_Main& window) : QObject(&window), window_(window) {
+  const auto shortcut = [this](const QKeySequence& keys, void (BuildExchange::*action)()) {
+    auto* s = new QShortcut(keys, &window_);
+    s->setContext(Qt::WindowShortcut);
+    // One press, one load: a held key does not paste again and again.
+    s->setAutoRepeat(false);
+    connect(s, &QShortcut::activated, this, action);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &BuildExchange::CopyCode);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_V), &BuildExchange::Paste);
+  window_.setAcceptDrops(true);
+  window_.installEventFilter(this);
+}
+
+void BuildExchange::CopyCode() {
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    clipboard->setText(QString::fromStdString(BuildCodeOf(window_.sheet().State())));
+}
+
+void BuildExchange::Paste() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const std::string text = clipboard != nullptr ? clipboard->text().toStdString() : std::string();
+  window_.LoadAsOneStep(
+      [&text](Sheet& sheet, Notifier& notify) { return LoadBuildText(sheet, text, notify); });
+}
+
+std::optional<std::string> BuildExchange::DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls[0].isLocalFile()) return std::nullopt;
+  const QString path = urls[0].toLocalFile();
+  if (!QFileInfo(path).isFile()) return std::nullopt;
+  return path.toStdString();
+}
+
+bool BuildExchange::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &window_) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      // Only a file is taken: a folder or a text shows the no-drop cursor.
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (DroppedFile(drag->mimeData())) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const std::optional<std::string> path = DroppedFile(drop->mimeData());
+      if (!path) {
+        drop->ignore();
+        return true;
+      }
+      drop->acceptProposedAction();
+      window_.LoadAsOneStep(
+          [&path](Sheet& sheet, Notifier& notify) { return LoadCharFile(sheet, *path, notify); });
+      return true;
+    }
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
+}  // namespace orrinwick

@@ -1,0 +1,302 @@
+// Build codes on the clipboard (Ctrl+Shift+C, Ctrl+V) and character files
+// dropped onto the window, driven with real key presses and drop events on
+// the real window.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "app/build_exchange.h"
+#include "charfile/build_code.h"
+#include "charfile/charfile.h"
+#include "rules/summary.h"
+#include "test_support.h"
+#include "tests_list.h"
+
+namespace orrinwick::testing {
+namespace {
+
+void Press(Harness& h, Qt::Key key, Qt::KeyboardModifiers mods) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target != nullptr ? target : &h.window(), key, mods);
+}
+void CopyCode(Harness& h) {
+  Press(h, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+}
+void Paste(Harness& h, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  Press(h, Qt::Key_V, Qt::ControlModifier);
+}
+void Undo(Harness& h) {
+  Press(h, Qt::Key_Z, Qt::ControlModifier);
+}
+void Spin(Harness& h, const char* bar, bool up) {
+  ClickBarPart(h.Bar(QString::fromLatin1(bar)),
+               up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+}
+void ClickBox(Harness& h, const char* box) {
+  QTest::mouseClick(h.Button(QString::fromLatin1(box)), Qt::LeftButton);
+}
+void Load(Harness& h, const std::string& path) {
+  h.dialogs.answers.push_back(path);
+  h.window().findChild<QAction*>(QStringLiteral("M_LOAD"))->trigger();
+}
+
+// A build made with real input: every kind of control moved.
+void MakeBuild(Harness& h) {
+  Spin(h, "HScr_Class", true);
+  for (int i = 0; i < 6; ++i) QTest::keyClick(h.Bar(QStringLiteral("HScr_LV")), Qt::Key_Right);
+  ClickBox(h, "Chk_Bonus(1)");
+  ClickBox(h, "Chk_Life(2)");
+  for (int i = 0; i < 3; ++i) Spin(h, "HScr_Status(2)", true);
+  Spin(h, "HScr_Status(3)", true);
+  Spin(h, "HScr_Enchant(0)", true);
+  Spin(h, "HScr_Enchant(2)", false);
+  Spin(h, "HScr_ManaHeal", true);
+}
+
+QString Differs(Harness& h, const SheetState& want) {
+  const SheetState have = h.window().sheet().Snapshot();
+  if (!(have == want))
+    return QStringLiteral("sheet holds\n%1but should hold\n%2")
+        .arg(QString::fromStdString(BuildSummary(have)),
+             QString::fromStdString(BuildSummary(want)));
+  return ViewMismatch(h.window());
+}
+
+QString WriteFile(Harness& h, const char* name, const char* text) {
+  const QString path = h.Path(QString::fromLatin1(name));
+  WriteBytes(path.toStdString(), text);
+  return path;
+}
+
+// A file the window's steps cannot make: a fraction caption, a key left out.
+constexpr const char* kLoadedFile =
+    "[Quillmarsh]\nVersion=1\n[Class]\nClass=1\n[Status]\nLV=12\nSTR=3\nDEX=0\nVIT=7\n"
+    "ENE=2\n[Equip]\nAddLife=+2.5\nAddMana_P=10\nManaHeal=+30\n[Bonus5]\nNormal=1\n"
+    "NightMare=0\nHell=1\n[Life20]\nNormal=0\nNightMare=1\nHell=0\n";
+
+// The code of the first class at level 1 with one value, by its place in
+// the key table, set to `text`.
+std::string CodeWith(size_t value, const char* text) {
+  CharFileTexts v = {"1", "0", "1", "0", "0", "0", "0", "0", "0",
+                     "0", "0", "0", "0", "0", "0", "0", "0"};
+  v.at(value) = text;
+  return BuildCode(v);
+}
+
+std::unique_ptr<QDropEvent> DropOf(QMimeData& data, QEvent::Type type, Frm_Main& window) {
+  const QPointF at(window.width() / 2.0, window.height() / 2.0);
+  if (type == QEvent::DragEnter)
+    return std::make_unique<QDragEnterEvent>(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                                             Qt::NoModifier);
+  return std::make_unique<QDropEvent>(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+}
+
+// Drags `urls` over the window and drops them there; returns whether the
+// window took the drag.
+bool Drop(Harness& h, const QList<QUrl>& urls, const QString& text = QString()) {
+  QMimeData data;
+  if (!urls.isEmpty()) data.setUrls(urls);
+  if (!text.isEmpty()) data.setText(text);
+  auto enter = DropOf(data, QEvent::DragEnter, h.window());
+  enter->setAccepted(false);
+  QApplication::sendEvent(&h.window(), enter.get());
+  const bool taken = enter->isAccepted();
+  auto drop = DropOf(data, QEvent::Drop, h.window());
+  QApplication::sendEvent(&h.window(), drop.get());
+  return taken;
+}
+
+class ExchangeTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void CopyThenPasteRestoresTheWholeBuild() {
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    CopyCode(h);
+    const QString code = QGuiApplication::clipboard()->text();
+    QVERIFY2(code.startsWith(QStringLiteral("RWK1-")), qPrintable(code));
+    QVERIFY2(code.size() <= 40, qPrintable(code));
+
+    // Another build, then the code back: the whole snapshot returns.
+    Spin(h, "HScr_Class", false);
+    ClickBox(h, "Chk_Bonus(0)");
+    const SheetState other = h.window().sheet().Snapshot();
+    QVERIFY(!(other == built));
+    Press(h, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Differs(h, built), QString());
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    // One undo step takes the whole paste back.
+    Undo(h);
+    QCOMPARE(Differs(h, other), QString());
+  }
+
+  void CodeFromTheToolLoadsLikeItsFile() {
+    Harness h;
+    QVERIFY(h.Show());
+    const QString file = WriteFile(h, "loaded.st", kLoadedFile);
+    QProcess tool;
+    tool.start(QStringLiteral(ORRINWICK_SHEET_EXE),
+               {QStringLiteral("--settings"), h.Path(QStringLiteral("orrinwick.ini")),
+                QStringLiteral("--code"), file});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QString code = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    QVERIFY2(code.startsWith(QStringLiteral("RWK1-")), qPrintable(code));
+
+    // Typed by hand: small letters, blanks and a line break.
+    QString typed = code.toLower();
+    typed.insert(12, QStringLiteral(" \n "));
+    Paste(h, typed);
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    const SheetState pasted = h.window().sheet().Snapshot();
+    QCOMPARE(pasted.Lbl_Enchant[0], std::string("+2.5"));
+    QCOMPARE(pasted.Lbl_Enchant[1], std::string());
+
+    MakeBuild(h);
+    Load(h, file.toStdString());
+    QCOMPARE(Differs(h, pasted), QString());
+  }
+
+  void FileTextOnTheClipboardLoadsLikeTheFile() {
+    Harness h;
+    QVERIFY(h.Show());
+    const QString file = WriteFile(h, "loaded.st", kLoadedFile);
+    Load(h, file.toStdString());
+    const SheetState loaded = h.window().sheet().Snapshot();
+    MakeBuild(h);
+    Paste(h, QString::fromUtf8(kLoadedFile));
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, loaded), QString());
+  }
+
+  void RefusedTextsLeaveTheSheet_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    const std::string code = CodeWith(2, "30");
+    const auto row = [](const char* name, const std::string& text, const std::string& error) {
+      QTest::newRow(name) << QString::fromStdString(text) << QString::fromStdString(error);
+    };
+    const std::string broken = "ビルドコードが正しくありません（打ち間違いか、途中で切れています）";
+    row("cut at the end", code.substr(0, code.size() - 2), broken);
+    row("cut in the middle", code.substr(0, 14), broken);
+    std::string typo = code;
+    typo[9] = typo[9] == 'Q' ? 'R' : 'Q';
+    row("one character mistyped", typo, broken);
+    std::string swapped = code;
+    size_t at = 5;
+    while (code[at] == code[at + 1]) ++at;
+    std::swap(swapped[at], swapped[at + 1]);
+    row("two characters swapped", swapped, broken);
+    row("a newer code format", "RWK2-" + code.substr(5), "PGのVersionが古い為読めません");
+    row("a foreign character", code.substr(0, 8) + "!" + code.substr(8),
+        "ビルドコードに使えない文字「!」があります");
+    row("a class the settings do not list", CodeWith(1, "7"), "「Class」の値「7」は読み込めません");
+    row("a file of a newer version", "[Quillmarsh]\r\nVersion=2\r\n",
+        "PGのVersionが古い為読めません");
+    row("prose", "level 30 with all points in VIT", "ビルドコードでもキャラデータでもありません");
+    row("the copied summary", "Class : Fenwalker\nLevel : 1   Bonus : 0\n",
+        "ビルドコードでもキャラデータでもありません");
+    row("an empty clipboard", "", "ビルドコードでもキャラデータでもありません");
+  }
+
+  void RefusedTextsLeaveTheSheet() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    const SheetState before = h.window().sheet().Snapshot();
+    Paste(h, text);
+    QCOMPARE(h.notifier.boxes.size(), size_t{1});
+    QCOMPARE(QString::fromStdString(h.notifier.boxes[0].text), error);
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
+    QCOMPARE(Differs(h, before), QString());
+    // Nothing to take back: the last step is still the last edit.
+    Spin(h, "HScr_ManaHeal", true);
+    Undo(h);
+    QCOMPARE(Differs(h, before), QString());
+  }
+
+  void DroppedFileLoadsAsOneStep() {
+    Harness h;
+    QVERIFY(h.Show());
+    QVERIFY(h.window().acceptDrops());
+    const QString file = WriteFile(h, "dropped.st", kLoadedFile);
+    Load(h, file.toStdString());
+    const SheetState loaded = h.window().sheet().Snapshot();
+    MakeBuild(h);
+    const SheetState before = h.window().sheet().Snapshot();
+    QVERIFY(Drop(h, {QUrl::fromLocalFile(file)}));
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, loaded), QString());
+    Undo(h);
+    QCOMPARE(Differs(h, before), QString());
+  }
+
+  void DroppedFileIsCheckedAsLoadChecksIt() {
+    Harness h;
+    QVERIFY(h.Show());
+    const QString file = WriteFile(h, "newer.st", "[Quillmarsh]\nVersion=2\n");
+    const SheetState before = h.window().sheet().Snapshot();
+    QVERIFY(Drop(h, {QUrl::fromLocalFile(file)}));
+    QCOMPARE(h.notifier.boxes.size(), size_t{1});
+    QCOMPARE(h.notifier.boxes[0].text, std::string("PGのVersionが古い為読めません"));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
+    QCOMPARE(Differs(h, before), QString());
+  }
+
+  void DroppingAnythingElseDoesNothing_data() {
+    QTest::addColumn<QString>("what");
+    for (const char* what : {"folder", "two files", "text", "missing file", "remote file"})
+      QTest::newRow(what) << QString::fromLatin1(what);
+  }
+
+  void DroppingAnythingElseDoesNothing() {
+    QFETCH(QString, what);
+    Harness h;
+    QVERIFY(h.Show());
+    const QString file = WriteFile(h, "one.st", kLoadedFile);
+    WriteFile(h, "two.st", kLoadedFile);
+    QDir(h.Path(QString())).mkdir(QStringLiteral("builds.st"));
+    MakeBuild(h);
+    const SheetState before = h.window().sheet().Snapshot();
+    bool taken = true;
+    if (what == QLatin1String("folder")) {
+      taken = Drop(h, {QUrl::fromLocalFile(h.Path(QStringLiteral("builds.st")))});
+    } else if (what == QLatin1String("two files")) {
+      taken = Drop(
+          h, {QUrl::fromLocalFile(file), QUrl::fromLocalFile(h.Path(QStringLiteral("two.st")))});
+    } else if (what == QLatin1String("text")) {
+      taken = Drop(h, {}, QString::fromUtf8(kLoadedFile));
+    } else if (what == QLatin1String("missing file")) {
+      taken = Drop(h, {QUrl::fromLocalFile(h.Path(QStringLiteral("gone.st")))});
+    } else {
+      taken = Drop(h, {QUrl(QStringLiteral("https://example.com/build.st"))});
+    }
+    QVERIFY(!taken);
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, before), QString());
+  }
+};
+
+}  // namespace
+
+QObject* MakeExchangeTests() {
+  return new ExchangeTests;
+}
+
+}  // namespace orrinwick::testing
+
+#include "exchange_tests.moc"

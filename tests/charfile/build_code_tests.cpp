@@ -1,0 +1,349 @@
+#include "charfile/build_code.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "charfile/charfile.h"
+#include "rules/numbers.h"
+#include "test_support.h"
+
+namespace orrinwick {
+namespace {
+
+using testing::RecordingNotifier;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+// The seventeen values in file order.
+using Values = CharFileTexts;
+
+Values StartValues() {
+  return {"1", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
+}
+
+Values With(Values v, size_t i, std::string text) {
+  v.at(i) = std::move(text);
+  return v;
+}
+
+std::string CodeOf(const Values& v) {
+  return BuildCode(v);
+}
+
+Values Read(const std::string& text) {
+  const CodeRead r = ReadBuildCode(text);
+  if (!r.texts) {
+    ADD_FAILURE() << "refused: " << r.error << " for " << text;
+    return Values{};
+  }
+  return *r.texts;
+}
+
+// ---- Round trips ----------------------------------------------------------
+
+struct RoundTripCase {
+  const char* name;
+  Values values;
+  bool window_made;  // a build the window's steps can reach: at most 40 characters
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripTest, GivesBackEveryValueExactly) {
+  const RoundTripCase& c = GetParam();
+  const std::string code = CodeOf(c.values);
+  EXPECT_EQ(Read(code), c.values) << code;
+  EXPECT_EQ(code.rfind("RWK1-", 0), 0u) << code;
+  if (c.window_made) {
+    EXPECT_LE(code.size(), 40u) << code;
+  }
+}
+
+// The largest values the window's steps reach: class 32766 (the last of the
+// most classes a settings file can list), level 99, all 505 points on one
+// attribute, the bonuses at the ends of their ranges, every box taken.
+Values Extreme() {
+  return {"1",    "32766", "99", "505", "0", "0", "0", "-999", "+999",
+          "-999", "+999",  "1",  "1",   "1", "1", "1", "1"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, RoundTripTest,
+    ::testing::Values(
+        RoundTripCase{"StartUp", StartValues(), true},
+        RoundTripCase{"WindowExtremes", Extreme(), true},
+        RoundTripCase{"EveryPointSpread",
+                      {"1", "2", "57", "100", "120", "180", "85", "+40", "-12", "+35", "+250", "1",
+                       "0", "1", "0", "1", "1"},
+                      true},
+        RoundTripCase{"FractionCaption", With(StartValues(), 7, "+2.5"), false},
+        RoundTripCase{"FractionManaHeal", With(StartValues(), 10, "-0.5"), false},
+        RoundTripCase{"EmptyCaptionFromMissingKey", With(StartValues(), 8, ""), false},
+        RoundTripCase{"PlusZeroIsNotZero", With(StartValues(), 9, "+0"), false},
+        RoundTripCase{"LeadingZeroKept", With(StartValues(), 2, "07"), false},
+        RoundTripCase{"BlankAroundNumber", With(StartValues(), 7, " 12"), false},
+        RoundTripCase{"BonusBeyondItsSteps", With(StartValues(), 7, "+1500"), false},
+        RoundTripCase{"NegativePoints", With(StartValues(), 3, "-3"), false},
+        RoundTripCase{"PointsBeyondNineBits", With(StartValues(), 4, "1200"), false},
+        RoundTripCase{"JapaneseText", With(StartValues(), 8, "霧の術者"), false},
+        RoundTripCase{"ByteText", With(StartValues(), 7, "a=b;[c]\x01\xff"), false},
+        RoundTripCase{"OtherVersion", With(StartValues(), 0, "1.4"), false},
+        RoundTripCase{"MissingVersion", With(StartValues(), 0, "0"), false},
+        RoundTripCase{"ClassNotANumber", With(StartValues(), 1, "x"), false},
+        RoundTripCase{"BoxTwo", With(StartValues(), 13, "2"), false},
+        RoundTripCase{"LongCaption", With(StartValues(), 9, std::string(255, '9')), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildCodeTest, RandomBuildsRoundTrip) {
+  // Texts from the pieces captions are made of, in any mix.
+  std::mt19937 rng(20261220);
+  const std::vector<std::string> pieces = {"+", "-", "0", "1", "9",  ".",
+                                           "5", " ", "%", "a", "霧", ""};
+  for (int round = 0; round < 500; ++round) {
+    Values v;
+    for (std::string& text : v) {
+      const int n = static_cast<int>(rng() % 5);
+      for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+    }
+    const std::string code = CodeOf(v);
+    ASSERT_EQ(Read(code), v) << code;
+  }
+}
+
+// ---- What a reader forgives -----------------------------------------------
+
+TEST(BuildCodeTest, ForgivesCaseBlanksLineBreaksAndLookAlikes) {
+  const Values v = Extreme();
+  const std::string code = CodeOf(v);
+  std::string lower;
+  for (char c : code) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string spaced = "  \n";
+  for (size_t i = 0; i < code.size(); ++i)
+    spaced += code.substr(i, 1) + (i % 4 == 3 ? "\r\n" : " ");
+  std::string look_alikes;
+  for (char c : code) look_alikes += c == '0' ? 'O' : c == '1' ? 'l' : c;
+  for (const std::string& typed : {lower, spaced, look_alikes, code + "\n"})
+    EXPECT_EQ(Read(typed), v) << typed;
+  // Full-width capitals and digits lie at U+FF21 and U+FF10.
+  std::string fullwidth;
+  for (char c : code) {
+    if (c == '-') {
+      fullwidth += "\xE3\x80\x80";
+      continue;
+    }
+    const unsigned cp = 0xFEE0u + static_cast<unsigned char>(c);
+    fullwidth += static_cast<char>(0xE0 | (cp >> 12));
+    fullwidth += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    fullwidth += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  EXPECT_EQ(Read(fullwidth), v) << fullwidth;
+}
+
+// ---- Refusals --------------------------------------------------------------
+
+TEST(BuildCodeTest, EveryMistypedCharacterIsRefused) {
+  const std::string code = CodeOf(Extreme());
+  const std::string alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  for (size_t i = 5; i < code.size(); ++i) {
+    for (char c : alphabet) {
+      if (c == code[i]) continue;
+      std::string typo = code;
+      typo[i] = c;
+      const CodeRead r = ReadBuildCode(typo);
+      EXPECT_FALSE(r.texts) << typo;
+      EXPECT_EQ(r.error, "ビルドコードが正しくありません（打ち間違いか、途中で切れています）")
+          << typo;
+    }
+  }
+}
+
+TEST(BuildCodeTest, EverySwapOfNeighboursIsRefused) {
+  const std::string code = CodeOf(With(Extreme(), 7, "+2.5"));
+  for (size_t i = 5; i + 1 < code.size(); ++i) {
+    if (code[i] == code[i + 1]) continue;
+    std::string swapped = code;
+    std::swap(swapped[i], swapped[i + 1]);
+    EXPECT_EQ(ReadBuildCode(swapped).error,
+              "ビルドコードが正しくありません（打ち間違いか、途中で切れています）")
+        << swapped;
+  }
+}
+
+TEST(BuildCodeTest, EveryCutIsRefused) {
+  const std::string code = CodeOf(With(StartValues(), 8, "+2.5"));
+  for (size_t n = 3; n < code.size(); ++n) {
+    for (const std::string& cut : {code.substr(0, n), code.substr(code.size() - n)}) {
+      const CodeRead r = ReadBuildCode(cut);
+      EXPECT_FALSE(r.texts) << cut;
+    }
+    EXPECT_EQ(ReadBuildCode(code.substr(0, n)).error,
+              "ビルドコードが正しくありません（打ち間違いか、途中で切れています）")
+        << n;
+  }
+}
+
+// A code whose check is right but whose data is no build: a forged code.
+std::string Forged(const std::string& data) {
+  const std::string checked = "RWK1" + data;
+  uint32_t crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                             reinterpret_cast<const Bytef*>(checked.data()),
+                                             static_cast<uInt>(checked.size())));
+  const std::string alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  std::string check(7, '0');
+  for (size_t i = 7; i-- > 0; crc >>= 5) check[i] = alphabet[crc & 31];
+  return checked + check;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string text;
+  std::string error;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusesWithTheReason) {
+  const CodeRead r = ReadBuildCode(GetParam().text);
+  EXPECT_FALSE(r.texts);
+  EXPECT_EQ(r.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"Empty", "", "ビルドコードではありません"},
+        RefusalCase{"Blanks", " \r\n\t ", "ビルドコードではありません"},
+        RefusalCase{"Prose", "my build: level 40", "ビルドコードではありません"},
+        RefusalCase{"Summary", "Class : Thornwarden\nLevel : 1   Bonus : 0\n",
+                    "ビルドコードではありません"},
+        RefusalCase{"CharacterFile", "[Quillmarsh]\r\nVersion=1\r\n", "ビルドコードではありません"},
+        RefusalCase{"SignBeforePrefix", "#RWK1-0000", "ビルドコードではありません"},
+        RefusalCase{"PrefixOnly", "RWK",
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        RefusalCase{"VersionOnly", "RWK1-",
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        RefusalCase{"VersionZero", "RWK0-00000000000000000000000000000",
+                    "ビルドコードではありません"},
+        RefusalCase{"NewerFormat", "RWK2-ANYTHING", "PGのVersionが古い為読めません"},
+        RefusalCase{"ForeignCharacter", "RWK1-0000!000",
+                    "ビルドコードに使えない文字「!」があります"},
+        RefusalCase{"LetterU", "RWK1-000U000", "ビルドコードに使えない文字「U」があります"},
+        RefusalCase{"Kana", "RWK1-00あ0", "ビルドコードに使えない文字「あ」があります"},
+        RefusalCase{"CutInsideUtf8", "RWK1-00\xE3\x81",
+                    "ビルドコードに使えない文字「\xE3\x81」があります"},
+        RefusalCase{"NulByte",
+                    std::string("RWK1-00\0"
+                                "00",
+                                10),
+                    "ビルドコードに使えない文字「" + std::string(1, '\0') + "」があります"},
+        RefusalCase{"Megabyte", "RWK1-" + std::string(1 << 20, 'Z'),
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        // Right checks over data that is no build.
+        RefusalCase{"ForgedZeros", Forged(std::string(60, '0')), "ビルドコードの中身が読めません"},
+        RefusalCase{"ForgedOnes", Forged(std::string(60, 'Z')), "ビルドコードの中身が読めません"},
+        RefusalCase{"ForgedHugeLength", Forged("Y000000" + std::string(20, 'Z')),
+                    "ビルドコードの中身が読めません"},
+        RefusalCase{"ForgedNoDataIsCut", Forged(""),
+                    "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        RefusalCase{"ForgedTrailingCharacter", Forged(CodeOf(StartValues()).substr(5, 23) + "0"),
+                    "ビルドコードの中身が読めません"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Loading through the Load command's gate --------------------------------
+
+class BuildTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = dir_ / "orrinwick.ini";
+    WriteBytes(settings_, testing::kSettings);
+    Mod_IniFile::Ini_Init(settings_);
+    sheet_.StartUp();
+    other_.StartUp();
+  }
+
+  ScratchDir dir_;
+  std::string settings_;
+  RecordingNotifier rec_;
+  Sheet sheet_{rec_};
+  Sheet other_;
+};
+
+TEST_F(BuildTextTest, CodeLoadsToTheSheetItsFileLoads) {
+  const std::string file =
+      "[Quillmarsh]\nVersion=1\n[Class]\nClass=1\n[Status]\nLV=12\nSTR=3\n"
+      "DEX=0\nVIT=7\nENE=2\n[Equip]\nAddLife=+2.5\nManaHeal=+30\n"
+      "[Bonus5]\nNormal=1\nHell=1\n[Life20]\nNightMare=1\n";
+  WriteBytes(dir_ / "b.st", file);
+  ASSERT_TRUE(LoadCharFile(other_, dir_ / "b.st", rec_).ok);
+  const std::string code = BuildCodeOf(other_.State());
+  ASSERT_TRUE(LoadBuildText(sheet_, code, rec_).ok);
+  EXPECT_TRUE(sheet_.State() == other_.State());
+  EXPECT_EQ(sheet_.State().Lbl_Enchant[1], "");  // the key the file left out
+  EXPECT_TRUE(rec_.boxes.empty());
+
+  // The file's own text, pasted, gives the same sheet too.
+  Sheet pasted;
+  pasted.StartUp();
+  ASSERT_TRUE(LoadBuildText(pasted, file, rec_).ok);
+  EXPECT_TRUE(pasted.State() == other_.State());
+}
+
+struct GateCase {
+  const char* name;
+  std::string text;
+  std::string error;
+};
+
+void PrintTo(const GateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GateTest : public BuildTextTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(GateTest, RefusalIsOneBoxAndTheSheetStays) {
+  sheet_.SetValue({Ctl::HScr_LV}, 20);
+  const SheetState before = sheet_.Snapshot();
+  const LoadResult r = LoadBuildText(sheet_, GetParam().text, rec_);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, GetParam().error);
+  ASSERT_EQ(rec_.boxes.size(), 1u);
+  EXPECT_EQ(rec_.boxes[0].text, GetParam().error);
+  EXPECT_EQ(rec_.boxes[0].caption, "読込エラー");
+  EXPECT_TRUE(sheet_.State() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GateTest,
+    ::testing::Values(GateCase{"ProseIsNeither", "level 40, all VIT",
+                               "ビルドコードでもキャラデータでもありません"},
+                      GateCase{"SummaryIsNeither", "Class : Thornwarden\n",
+                               "ビルドコードでもキャラデータでもありません"},
+                      GateCase{"SectionWithoutVersion", "[Quillmarsh]\nClass=1\n",
+                               "ビルドコードでもキャラデータでもありません"},
+                      GateCase{
+                          "CutCode", CodeOf(StartValues()).substr(0, 20),
+                          "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+                      GateCase{"ClassOutsideTheTable", CodeOf(With(StartValues(), 1, "3")),
+                               "「Class」の値「3」は読み込めません"},
+                      GateCase{"LevelZero", CodeOf(With(StartValues(), 2, "0")),
+                               "「LV」の値「0」は読み込めません"},
+                      GateCase{"NewerFileVersionInACode", CodeOf(With(StartValues(), 0, "2")),
+                               "PGのVersionが古い為読めません"},
+                      GateCase{"FileTextOfNewerVersion", "[Quillmarsh]\nVersion=2\n",
+                               "PGのVersionが古い為読めません"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orrinwick
