@@ -185,10 +185,8 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
   name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A dangling link: the kernel follows it and creates its target, empty, with
-// the protections of sticky folders applied.
-bool CreateThroughLink(const std::string& path, Target& out, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+// The descriptor just opened for the target, if it is a regular file.
+bool TakeOpened(int fd, Target& out, std::string& reason) {
   if (fd < 0) {
     reason = SystemMessage(errno);
     return false;
@@ -203,6 +201,14 @@ bool CreateThroughLink(const std::string& path, Target& out, std::string& reason
     return false;
   }
   out.exists = true;
+  return true;
+}
+
+// A dangling link: the kernel follows it and creates its target, empty, with
+// the protections of sticky folders applied.
+bool CreateThroughLink(const std::string& path, Target& out, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (!TakeOpened(fd, out, reason)) return false;
   // Something that appeared meanwhile with contents is an existing file.
   out.created = out.st.st_size == 0;
   return RealPathOfFile(fd, out.st, out.path, reason);
@@ -519,16 +525,10 @@ bool OpenTarget(const std::string& path, Target& out, std::string& reason) {
   // Write-only: the kernel decides whether the caller may write this file
   // (mode, ACLs, read-only mounts, immutable files). O_NONBLOCK: should a FIFO
   // take the file's place after the stat, opening it must not wait.
-  out.fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (out.fd < 0 || ::fstat(out.fd, &out.st) != 0) {
-    reason = SystemMessage(errno);
+  if (!TakeOpened(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), out,
+                  reason)) {
     return false;
   }
-  if (!S_ISREG(out.st.st_mode)) {
-    reason = NotAFile(out.st);
-    return false;
-  }
-  out.exists = true;
   return RealPathOfFile(out.fd, out.st, out.path, reason);
 }
 
