@@ -22,7 +22,6 @@ using profile_detail::CacheForget;
 using profile_detail::CacheStore;
 using profile_detail::Cp932BoundedPrefix;
 using profile_detail::DecodeToUtf8;
-using profile_detail::DecodeWhole;
 using profile_detail::EncodeFromUtf8;
 using profile_detail::Encoding;
 using profile_detail::FileId;
@@ -43,6 +42,7 @@ namespace {
 
 // What the platform call could hold: 255 bytes and a terminating NUL.
 constexpr std::size_t kValueBytes = 255;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 WriteResult Failure(std::string reason) {
   return WriteResult{false, std::move(reason)};
@@ -275,16 +275,19 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
     // Code page 932 bytes that are also valid UTF-8 would be read as UTF-8,
     // and every non-ASCII text of the file, the value too, as other
     // characters. The whole file goes over to UTF-8 instead, so each text
-    // reads as before. Bytes that are no code page 932 text have no UTF-8
-    // form that gives them back: such a file is left as it is.
-    std::string text;
-    if (!DecodeWhole(doc->bytes(), Encoding::Cp932, text)) {
+    // reads as before. The decoded file has the same lines, sections and keys,
+    // since the reader finds names in code page 932 files only once decoded.
+    const ProfileDoc as_utf8 =
+        ProfileDoc::Parse(DecodeToUtf8(doc->bytes(), Encoding::Cp932), Encoding::Utf8);
+    if (!Apply(as_utf8, prepared, bytes, reason)) return Failure(reason);
+    // U+FFFD stands for bytes that are no code page 932 text (no write can
+    // put one into such a file): kept, they would be lost, so the file is
+    // left as it is.
+    if (bytes.find(kReplacement) != std::string::npos) {
       return Failure(
-          "書くとファイルが UTF-8 として読まれますが、CP932 の文字でないバイトがあるため UTF-8 "
+          "書くとファイルが UTF-8 として読まれますが、CP932 の文字でないバイトが残るため UTF-8 "
           "に移せません");
     }
-    const ProfileDoc as_utf8 = ProfileDoc::Parse(std::move(text), Encoding::Utf8);
-    if (!Apply(as_utf8, prepared, bytes, reason)) return Failure(reason);
     written = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
   }
 

@@ -210,21 +210,6 @@ std::string DecodeToUtf8(std::string_view bytes, Encoding enc) {
   return DecodeCp932(bytes, whole);
 }
 
-bool DecodeWhole(std::string_view bytes, Encoding enc, std::string& out) {
-  if (IsAscii(bytes)) {
-    out.assign(bytes);
-    return true;
-  }
-  if (enc == Encoding::Utf8) {
-    if (!IsValidUtf8(bytes)) return false;
-    out.assign(bytes);
-    return true;
-  }
-  bool whole = true;
-  out = DecodeCp932(bytes, whole);
-  return whole;
-}
-
 bool EncodeFromUtf8(std::string_view text, Encoding enc, std::string& out) {
   if (IsAscii(text)) {
     out.assign(text);

@@ -29,10 +29,6 @@ bool IsAscii(std::string_view bytes);
 // becomes U+FFFD; decoding never fails.
 std::string DecodeToUtf8(std::string_view bytes, Encoding enc);
 
-// The same, but false when any byte starts no valid character: then the
-// decoded text would not give those bytes back. out is then undefined.
-bool DecodeWhole(std::string_view bytes, Encoding enc, std::string& out);
-
 // UTF-8 text in the given encoding. False when the text is not valid UTF-8 or
 // holds a character that the encoding has no exact form for; out is then
 // undefined. Code page 932 would write some characters as others (U+00A5 as

@@ -204,8 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteExactForm,
 
 // A code page 932 file whose rewritten bytes would happen to be valid UTF-8
 // would be read as UTF-8 from then on, every non-ASCII text as other
-// characters. It goes over to UTF-8 whole instead; one holding bytes that are
-// no code page 932 text, which UTF-8 could not give back, is left as it was.
+// characters. It goes over to UTF-8 whole instead; one that would keep bytes
+// that are no code page 932 text, which UTF-8 could not give back, is left as
+// it was.
 struct ExpectedRead {
   std::string section;
   std::string key;
@@ -262,6 +263,13 @@ const Cp932RewriteCase kCp932RewriteCases[] = {
      true,
      "[S]\r\nA=\xFF\r\nK=\xE8\x91\xA6\r\n",
      {{"S", "A", "\xEF\xBF\xBD"}, {"S", "K", "闡ｦ"}}},
+    // The fuzzer's find: the stray bytes go with the value they were in.
+    {"BrokenBytesReplacedMovesToUtf8",
+     "[S]\r\nK=+\xF5\xFF\xFFx=0\r\n",
+     {{"S", "K", "  <闡ｦ*  "}},
+     true,
+     "[S]\r\nK=\"  <闡ｦ*  \"\r\n",
+     {{"S", "K", "  <闡ｦ*  "}}},
     {"AsciiAfterwardsReadsAlike",
      ToCp932("[S]\r\nK=あ\r\n"),
      {{"S", "K", "1"}},
