@@ -502,8 +502,8 @@ void PrintTo(const Cp932SaveCase& c, std::ostream* os) {
 
 const Cp932SaveCase kCp932SaveCases[] = {
     {"LastNonUtf8ValueReplaced",
-     "[Quillmarsh]\r\nVersion=1\r\nNote=\xE8\x91\xA6\r\n[Status]\r\nLV=\x82\xA0\r\n", true,
-     "闡ｦ", true},
+     "[Quillmarsh]\r\nVersion=1\r\nNote=\xE8\x91\xA6\r\n[Status]\r\nLV=\x82\xA0\r\n", true, "闡ｦ",
+     true},
     {"StillNotUtf8",
      "[Quillmarsh]\r\nVersion=1\r\nNote=\x82\xA0\xE8\x91\xA6\r\n[Status]\r\nLV=3\r\n", true,
      "あ闡ｦ", false},

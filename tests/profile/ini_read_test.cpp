@@ -197,15 +197,15 @@ TEST_P(DefaultCut, SameAsAStoredValue) {
   EXPECT_TRUE(notify.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DefaultCut,
-    ::testing::Combine(::testing::ValuesIn(kCutCases),
-                       ::testing::Values(DefaultFile::Missing, DefaultFile::Utf8,
-                                         DefaultFile::Cp932)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" +
-             DefaultFileName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultCut,
+                         ::testing::Combine(::testing::ValuesIn(kCutCases),
+                                            ::testing::Values(DefaultFile::Missing,
+                                                              DefaultFile::Utf8,
+                                                              DefaultFile::Cp932)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  DefaultFileName(std::get<1>(info.param));
+                         });
 
 using ReadMissing = ProfileTest;
 

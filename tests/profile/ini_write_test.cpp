@@ -287,9 +287,9 @@ const Cp932RewriteCase kCp932RewriteCases[] = {
 
 enum class WriteMode { OneEach, All };
 
-class Cp932Rewrite
-    : public ProfileTest,
-      public ::testing::WithParamInterface<std::tuple<Cp932RewriteCase, WriteMode>> {};
+class Cp932Rewrite : public ProfileTest,
+                     public ::testing::WithParamInterface<std::tuple<Cp932RewriteCase, WriteMode>> {
+};
 
 TEST_P(Cp932Rewrite, EveryTextReadsAsWritten) {
   const auto& [c, mode] = GetParam();
