@@ -23,6 +23,7 @@ struct Utf8Char {
 // The character whose sequence starts at bytes[i] (i < bytes.size()).
 Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i);
 
+// Every byte below 0x80: the same text in either encoding.
 bool IsAscii(std::string_view bytes);
 
 // Text of the given encoding as UTF-8. A byte that starts no valid character
