@@ -74,8 +74,8 @@ const std::string& IniPath();
 // 932 comes back cut to at most 255 such bytes, never inside a character,
 // whatever the file's encoding: a character that code page has no exact form
 // for counts its UTF-8 length. So a file reads the same in either encoding.
-// A file that exists
-// but cannot be read is reported through notify (empty caption) and gives "".
+// A file that exists but cannot be read is reported through notify (empty
+// caption) and gives "".
 std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
                      std::string_view file, Notifier& notify);
 
