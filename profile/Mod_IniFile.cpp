@@ -284,9 +284,7 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
     // put one into such a file): kept, they would be lost, so the file is
     // left as it is.
     if (bytes.find(kReplacement) != std::string::npos) {
-      return Failure(
-          "書くとファイルが UTF-8 として読まれますが、CP932 の文字でないバイトが残るため UTF-8 "
-          "に移せません");
+      return Failure(texts::kCannotMoveToUtf8);
     }
     written = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
   }

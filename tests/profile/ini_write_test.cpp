@@ -220,6 +220,7 @@ struct Cp932RewriteCase {
   bool ok;
   std::string after;                // raw bytes
   std::vector<ExpectedRead> reads;  // every text of the file, before and after
+  std::string refusal = "";         // the reason, when the write is refused
 };
 void PrintTo(const Cp932RewriteCase& c, std::ostream* os) {
   *os << c.name;
@@ -282,7 +283,9 @@ const Cp932RewriteCase kCp932RewriteCases[] = {
      {{"S", "K", "1"}},
      false,
      "[S]\r\nA=\xC2\x80\r\nK=\x82\xA0\r\n",
-     {{"S", "A", "ﾂ\xEF\xBF\xBD"}, {"S", "K", "あ"}}},
+     {{"S", "A", "ﾂ\xEF\xBF\xBD"}, {"S", "K", "あ"}},
+     "書くとファイルが UTF-8 として読まれますが、CP932 の文字でないバイトが残るため UTF-8 "
+     "に移せません"},
 };
 
 enum class WriteMode { OneEach, All };
@@ -297,18 +300,20 @@ TEST_P(Cp932Rewrite, EveryTextReadsAsWritten) {
   const std::string file = Path("f.ini");
   WriteBytes(file, c.before);
   bool ok = true;
+  std::string reason;
   if (mode == WriteMode::All) {
     const WriteResult result = Ini_WriteAll(c.entries, file);
     ok = result.ok;
-    EXPECT_EQ(result.reason.empty(), result.ok) << result.reason;
+    reason = result.reason;
   } else {
     for (const IniEntry& e : c.entries) {
       const WriteResult result = Ini_Write(e.section, e.key, e.value, file);
       ok = ok && result.ok;
-      EXPECT_EQ(result.reason.empty(), result.ok) << result.reason;
+      reason += result.reason;
     }
   }
   EXPECT_EQ(ok, c.ok);
+  EXPECT_EQ(reason, c.refusal);
   EXPECT_EQ(ReadBytes(file), c.after);
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"f.ini"});
   for (const bool cold : {false, true}) {
