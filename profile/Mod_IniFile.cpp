@@ -20,12 +20,13 @@ namespace orrinwick::Mod_IniFile {
 
 using profile_detail::CacheForget;
 using profile_detail::CacheStore;
-using profile_detail::CharBoundaryPrefix;
+using profile_detail::Cp932BoundedPrefix;
 using profile_detail::DecodeToUtf8;
 using profile_detail::EncodeFromUtf8;
 using profile_detail::Encoding;
 using profile_detail::FileId;
 using profile_detail::FoldName;
+using profile_detail::IsAscii;
 using profile_detail::IsValidUtf8;
 using profile_detail::Load;
 using profile_detail::Loaded;
@@ -41,6 +42,7 @@ namespace {
 
 // What the platform call could hold: 255 bytes and a terminating NUL.
 constexpr std::size_t kValueBytes = 255;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 WriteResult Failure(std::string reason) {
   return WriteResult{false, std::move(reason)};
@@ -54,22 +56,18 @@ std::string ResolvePath(std::string_view file) {
   return file.empty() ? IniPath() : std::string(file);
 }
 
-// What the read buffer can hold of a text in enc: at most 255 bytes, whole
-// characters only.
+// What the read buffer can hold of a text in enc: 255 bytes counted in code
+// page 932 whatever the file's encoding, so that a file reads the same in
+// either; whole characters only.
 std::string CutToBuffer(std::string_view bytes, Encoding enc) {
   bytes = CutAtNul(bytes);
-  return DecodeToUtf8(bytes.substr(0, CharBoundaryPrefix(bytes, kValueBytes, enc)), enc);
+  return DecodeToUtf8(bytes.substr(0, Cp932BoundedPrefix(bytes, kValueBytes, enc)), enc);
 }
 
-std::string DefaultAsRead(std::string_view def, const ProfileDoc* doc) {
+// The default went through the same buffer, counted the same way.
+std::string DefaultAsRead(std::string_view def) {
   def = CutAtNul(def);
-  // No character takes more bytes in code page 932 than in UTF-8.
   if (def.size() <= kValueBytes) return std::string(def);
-  std::string encoded;
-  if (doc != nullptr && doc->encoding() == Encoding::Cp932 &&
-      EncodeFromUtf8(def, Encoding::Cp932, encoded)) {
-    return CutToBuffer(encoded, Encoding::Cp932);
-  }
   return CutToBuffer(def, Encoding::Utf8);
 }
 
@@ -143,16 +141,40 @@ bool Encode(const std::string& text, Encoding enc, std::string& out, std::string
   return false;
 }
 
+// The bytes of doc with the entries applied in turn, in doc's encoding.
+bool Apply(const ProfileDoc& doc, const std::vector<PreparedEntry>& prepared, std::string& bytes,
+           std::string& reason) {
+  const Encoding enc = doc.encoding();
+  ProfileDoc current = ProfileDoc::Parse(std::string(), enc);
+  const ProfileDoc* step = &doc;
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    const PreparedEntry& entry = prepared[i];
+    std::string section_bytes, key_bytes, value_bytes;
+    if (!Encode(entry.section, enc, section_bytes, reason) ||
+        !Encode(entry.key, enc, key_bytes, reason) ||
+        !Encode(entry.value, enc, value_bytes, reason)) {
+      return false;
+    }
+    bytes =
+        step->With(section_bytes, entry.folded_section, key_bytes, entry.folded_key, value_bytes);
+    if (i + 1 < prepared.size()) {
+      current = ProfileDoc::Parse(std::move(bytes), enc);
+      step = &current;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 namespace {
 std::string ValueIn(const Loaded& loaded, std::string_view section, std::string_view key,
                     std::string_view def) {
-  if (loaded.status == Loaded::Status::Missing) return DefaultAsRead(def, nullptr);
+  if (loaded.status == Loaded::Status::Missing) return DefaultAsRead(def);
   const std::string folded_section = FoldName(TrimBlanks(CutAtNul(section)));
   const std::string folded_key = FoldName(TrimBlanks(CutAtNul(key)));
   std::string_view value;
   if (!loaded.doc->Find(folded_section, folded_key, value)) {
-    return DefaultAsRead(def, loaded.doc.get());
+    return DefaultAsRead(def);
   }
   return CutToBuffer(value, loaded.doc->encoding());
 }
@@ -244,34 +266,37 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
     doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::string(), Encoding::Utf8));
   }
 
-  const Encoding enc = doc->encoding();
-  ProfileDoc current = ProfileDoc::Parse(std::string(), enc);
-  const ProfileDoc* step = doc.get();
   std::string bytes;
-  for (std::size_t i = 0; i < prepared.size(); ++i) {
-    const PreparedEntry& entry = prepared[i];
-    std::string section_bytes, key_bytes, value_bytes;
-    if (!Encode(entry.section, enc, section_bytes, reason) ||
-        !Encode(entry.key, enc, key_bytes, reason) ||
-        !Encode(entry.value, enc, value_bytes, reason)) {
-      return Failure(reason);
+  if (!Apply(*doc, prepared, bytes, reason)) return Failure(reason);
+  // The new bytes as the next read will take them.
+  auto written = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  if (doc->encoding() == Encoding::Cp932 && written->encoding() == Encoding::Utf8 &&
+      !IsAscii(written->bytes())) {
+    // Code page 932 bytes that are also valid UTF-8 would be read as UTF-8,
+    // and every non-ASCII text of the file, the value too, as other
+    // characters. The whole file goes over to UTF-8 instead, so each text
+    // reads as before. The decoded file has the same lines, sections and keys,
+    // since the reader finds names in code page 932 files only once decoded.
+    const ProfileDoc as_utf8 =
+        ProfileDoc::Parse(DecodeToUtf8(doc->bytes(), Encoding::Cp932), Encoding::Utf8);
+    if (!Apply(as_utf8, prepared, bytes, reason)) return Failure(reason);
+    // U+FFFD stands for bytes that are no code page 932 text (no write can
+    // put one into such a file): kept, they would be lost, so the file is
+    // left as it is.
+    if (bytes.find(kReplacement) != std::string::npos) {
+      return Failure(texts::kCannotMoveToUtf8);
     }
-    bytes =
-        step->With(section_bytes, entry.folded_section, key_bytes, entry.folded_key, value_bytes);
-    if (i + 1 < prepared.size()) {
-      current = ProfileDoc::Parse(std::move(bytes), enc);
-      step = &current;
-    }
+    written = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
   }
 
-  const Outcome outcome = Replace(target, bytes, target.exists ? &doc->bytes() : nullptr);
+  const Outcome outcome =
+      Replace(target, written->bytes(), target.exists ? &doc->bytes() : nullptr);
   if (!outcome.ok) {
     CacheForget(target.path);
     return Failure(outcome.reason);
   }
 
-  CacheStore(target.path, FileId::Of(outcome.st),
-             std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes))));
+  CacheStore(target.path, FileId::Of(outcome.st), std::move(written));
   return WriteResult{};
 }
 

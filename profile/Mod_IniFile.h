@@ -4,8 +4,10 @@
 // This module is the only code that touches them. Each call opens, uses and
 // closes the file; nothing stays open. Texts cross it as UTF-8. A file that is
 // valid UTF-8 is read as UTF-8, any other as code page 932; a write keeps the
-// file's own encoding and a new file is UTF-8. Every write is a safe rewrite
-// that keeps the file's owner, group, mode, attributes and other names: by a
+// file's own encoding and a new file is UTF-8. A code page 932 file whose new
+// bytes would be valid UTF-8, and so be read as UTF-8, is written in UTF-8
+// whole, every text as it read before. Every write is a safe rewrite that
+// keeps the file's owner, group, mode, attributes and other names: by a
 // temporary file in the same folder, flushed and renamed over the target, or,
 // where a rename would lose any of those, in place beside a flushed copy of
 // the old bytes (safe_rewrite.h). A file the caller may not write is refused.
@@ -68,9 +70,12 @@ const std::string& IniPath();
 
 // The value of key in section of file, or def when the file, the section or
 // the key is missing (an existing empty key gives ""). An empty file means
-// IniPath. A stored value longer than 255 bytes in the file's encoding comes
-// back cut to at most 255 bytes, never inside a character. A file that exists
-// but cannot be read is reported through notify (empty caption) and gives "".
+// IniPath. A stored value (or a default) longer than 255 bytes of code page
+// 932 comes back cut to at most 255 such bytes, never inside a character,
+// whatever the file's encoding: a character that code page has no exact form
+// for counts its UTF-8 length. So a file reads the same in either encoding.
+// A file that exists but cannot be read is reported through notify (empty
+// caption) and gives "".
 std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
                      std::string_view file, Notifier& notify);
 
@@ -92,9 +97,12 @@ std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::s
 
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;
-// every other line stays byte for byte. An empty file means IniPath. A failure
-// gives the system's reason (or a message of ours) and leaves the file as it
-// was.
+// every other line stays byte for byte (unless the file goes over to UTF-8, as
+// above; then every other line reads as before). An empty file means IniPath.
+// A failure gives the system's reason (or a message of ours) and leaves the
+// file as it was. Refused so: a text that would break the file's lines, a
+// character with no exact form in a code page 932 file, and a code page 932
+// file that would be read as UTF-8 but would keep bytes that are no text.
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view file);
 

@@ -44,13 +44,6 @@ bool IsCp932Trail(unsigned char c) {
   return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
-bool IsAscii(std::string_view bytes) {
-  for (char ch : bytes) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  return true;
-}
-
 std::string SanitizeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -90,9 +83,11 @@ Cp932Converters& Converters() {
   return converters;
 }
 
-std::string DecodeCp932(std::string_view bytes) {
+// Sets whole to false when some byte had to become U+FFFD.
+std::string DecodeCp932(std::string_view bytes, bool& whole) {
   iconv_t cd = Converters().to_utf8;
   std::string out;
+  whole = true;
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // Without the converter only ASCII can be told apart.
     for (char ch : bytes) {
@@ -100,6 +95,7 @@ std::string DecodeCp932(std::string_view bytes) {
         out += ch;
       } else {
         out += kReplacement;
+        whole = false;
       }
     }
     return out;
@@ -114,6 +110,7 @@ std::string DecodeCp932(std::string_view bytes) {
     if (iconv(cd, &in, &in_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) break;  // cannot happen: three bytes out per byte in is enough
     // EILSEQ or EINVAL: the byte at in starts no character of code page 932.
+    whole = false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (dst_left < kReplacement.size()) break;
     for (char r : kReplacement) *dst++ = r;
@@ -137,10 +134,32 @@ bool EncodeCp932(std::string_view text, std::string& out) {
   if (iconv(cd, &in, &in_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
   if (iconv(cd, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
   out.resize(out.size() - dst_left);
-  return true;
+  // Some characters are written as others (U+00A5 as 0x5C, the backslash):
+  // stored so, they would read back as the other character.
+  bool whole = true;
+  return DecodeCp932(out, whole) == text && whole;
+}
+
+// What one UTF-8 character (valid, not ASCII) takes in code page 932: its
+// exact form's length, or its own length when it has none.
+std::size_t Cp932Length(std::string_view utf8_char) {
+  std::string encoded;
+  return EncodeCp932(utf8_char, encoded) ? encoded.size() : utf8_char.size();
+}
+
+bool IsCp932Pair(std::string_view bytes, std::size_t i) {
+  return IsCp932Lead(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() &&
+         IsCp932Trail(static_cast<unsigned char>(bytes[i + 1]));
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view bytes) {
+  for (char ch : bytes) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  return true;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -187,7 +206,8 @@ Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i) {
 std::string DecodeToUtf8(std::string_view bytes, Encoding enc) {
   if (IsAscii(bytes)) return std::string(bytes);
   if (enc == Encoding::Utf8) return IsValidUtf8(bytes) ? std::string(bytes) : SanitizeUtf8(bytes);
-  return DecodeCp932(bytes);
+  bool whole = true;
+  return DecodeCp932(bytes, whole);
 }
 
 bool EncodeFromUtf8(std::string_view text, Encoding enc, std::string& out) {
@@ -203,19 +223,26 @@ bool EncodeFromUtf8(std::string_view text, Encoding enc, std::string& out) {
   return EncodeCp932(text, out);
 }
 
-std::size_t CharBoundaryPrefix(std::string_view bytes, std::size_t max, Encoding enc) {
+std::size_t Cp932BoundedPrefix(std::string_view bytes, std::size_t max, Encoding enc) {
+  // No character takes more bytes in code page 932 than in UTF-8.
   if (bytes.size() <= max) return bytes.size();
   std::size_t i = 0;
+  std::size_t used = 0;
   while (i < bytes.size()) {
     std::size_t len = 1;
-    if (enc == Encoding::Utf8) {
+    std::size_t cost = 1;
+    if (enc == Encoding::Cp932) {
+      if (IsCp932Pair(bytes, i)) len = cost = 2;
+    } else if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
       len = Utf8SequenceAt(bytes, i);
-      if (len == 0) len = 1;
-    } else if (IsCp932Lead(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() &&
-               IsCp932Trail(static_cast<unsigned char>(bytes[i + 1]))) {
-      len = 2;
+      if (len == 0) {
+        len = 1;  // a stray byte, one byte in the file as in code page 932
+      } else {
+        cost = Cp932Length(bytes.substr(i, len));
+      }
     }
-    if (i + len > max) break;
+    if (used + cost > max) break;
+    used += cost;
     i += len;
   }
   return i;

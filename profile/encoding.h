@@ -23,16 +23,25 @@ struct Utf8Char {
 // The character whose sequence starts at bytes[i] (i < bytes.size()).
 Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i);
 
+// Every byte below 0x80: the same text in either encoding.
+bool IsAscii(std::string_view bytes);
+
 // Text of the given encoding as UTF-8. A byte that starts no valid character
 // becomes U+FFFD; decoding never fails.
 std::string DecodeToUtf8(std::string_view bytes, Encoding enc);
 
 // UTF-8 text in the given encoding. False when the text is not valid UTF-8 or
-// holds a character that the encoding has no form for; out is then undefined.
+// holds a character that the encoding has no exact form for; out is then
+// undefined. Code page 932 would write some characters as others (U+00A5 as
+// the backslash, U+301C as U+FF5E); those have no exact form, since they
+// would read back as the other character.
 bool EncodeFromUtf8(std::string_view text, Encoding enc, std::string& out);
 
-// The length of the longest prefix of bytes, at most max long, that ends on a
-// character boundary of enc.
-std::size_t CharBoundaryPrefix(std::string_view bytes, std::size_t max, Encoding enc);
+// The length of the longest prefix of bytes, in whole characters of enc,
+// that takes at most max bytes in code page 932, whatever enc is: each
+// character counts its code page 932 length, one with no exact form there its
+// UTF-8 length, and a byte that starts no character one. So a value cut to
+// what the platform's read buffer held is the same text in either encoding.
+std::size_t Cp932BoundedPrefix(std::string_view bytes, std::size_t max, Encoding enc);
 
 }  // namespace orrinwick::profile_detail

@@ -42,6 +42,12 @@ inline std::string NotValidUtf8(std::string_view text) {
 inline std::string NotInCp932(std::string_view text) {
   return Fill("「%1」はこのファイルの文字コード（CP932）で書けません", {text});
 }
+// Write: a code page 932 file that the write would leave valid UTF-8 (and so
+// read as UTF-8) goes over to UTF-8 whole, but not one that would keep bytes
+// which are no text there.
+inline constexpr const char* kCannotMoveToUtf8 =
+    "書くとファイルが UTF-8 として読まれますが、CP932 の文字でないバイトが残るため UTF-8 "
+    "に移せません";
 // Save: the file changed, or was moved or removed, between its reading and
 // the save; the save is not made.
 inline constexpr const char* kChangedMeanwhile = "保存中にファイルが外から変更されました";

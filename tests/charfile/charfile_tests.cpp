@@ -484,6 +484,66 @@ TEST_F(CharFileTest, JapaneseFolderSavesAndLoads) {
   EXPECT_TRUE(sheet_.Snapshot() == saved);
 }
 
+// Saving over a code page 932 file: every other text of it reads as before,
+// also when the new bytes would be valid UTF-8 (the file then goes over to
+// UTF-8 whole), and a file that could not go over untouched is refused.
+// E8 91 A6 is 闡ｦ in code page 932 and 葦 in UTF-8; 82 A0 is あ.
+struct Cp932SaveCase {
+  const char* name;
+  std::string before;
+  bool saved;
+  std::string note;  // what Quillmarsh/Note reads afterwards
+  bool utf8_after;
+};
+
+void PrintTo(const Cp932SaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Cp932SaveCase kCp932SaveCases[] = {
+    {"LastNonUtf8ValueReplaced",
+     "[Quillmarsh]\r\nVersion=1\r\nNote=\xE8\x91\xA6\r\n[Status]\r\nLV=\x82\xA0\r\n", true, "闡ｦ",
+     true},
+    {"StillNotUtf8",
+     "[Quillmarsh]\r\nVersion=1\r\nNote=\x82\xA0\xE8\x91\xA6\r\n[Status]\r\nLV=3\r\n", true,
+     "あ闡ｦ", false},
+    // C2 80 is U+0080 in UTF-8, but ﾂ and a stray byte in code page 932.
+    {"StrayBytesWouldBeLost",
+     "[Quillmarsh]\r\nVersion=1\r\nNote=\xC2\x80\r\n[Status]\r\nLV=\x82\xA0\r\n", false,
+     "ﾂ\xEF\xBF\xBD", false},
+};
+
+class Cp932SaveTest : public CharFileTest, public ::testing::WithParamInterface<Cp932SaveCase> {};
+
+TEST_P(Cp932SaveTest, OtherTextsReadAsBefore) {
+  const Cp932SaveCase& c = GetParam();
+  const std::string path = dir_ / "old.st";
+  WriteBytes(path, c.before);
+  MakeDistinct();
+  EXPECT_EQ(SaveCharFile(sheet_, path, rec_), c.saved);
+  const std::string after = ReadBytes(path);
+  if (c.saved) {
+    EXPECT_TRUE(rec_.boxes.empty());
+  } else {
+    ASSERT_EQ(rec_.boxes.size(), 1u);
+    EXPECT_EQ(rec_.boxes[0].caption, kSaveErrorCaption);
+    EXPECT_EQ(after, c.before);
+  }
+  EXPECT_EQ(after.find("\xEF\xBF\xBD"), std::string::npos);
+  RecordingNotifier reads;
+  EXPECT_EQ(Mod_IniFile::Ini_Read("Quillmarsh", "Note", "-", path, reads), c.note);
+  EXPECT_EQ(after.find("Note=\xE9\x97\xA1\xEF\xBD\xA6") != std::string::npos, c.utf8_after);
+  EXPECT_TRUE(reads.boxes.empty());
+  if (!c.saved) return;
+  const SheetState saved = sheet_.Snapshot();
+  Set(Ctl::HScr_Class, 0, kSpinDown);
+  ExpectLoaded(path);
+  EXPECT_TRUE(sheet_.Snapshot() == saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cp932SaveTest, ::testing::ValuesIn(kCp932SaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FailingSaveCase {
   const char* name;
   std::function<std::string(const ScratchDir&)> make_path;  // may create things

@@ -6,9 +6,10 @@
 //
 // Each file is read as it is and in the other encoding: a UTF-8 file is made
 // code page 932 by one added comment line, and a code page 932 file is
-// converted to UTF-8, which must then read the same wherever the 255-byte cut
-// does not come in. The write goes to a copy, which afterwards holds the value
-// under the key and every other line as before.
+// converted to UTF-8, which must then read the same, the 255-byte cut
+// included, unless some byte is no code page 932 text. The write goes to a
+// copy, which afterwards holds the value under the key and reads as before
+// everywhere else (a code page 932 file may have gone over to UTF-8 whole).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -117,11 +118,24 @@ void CheckWrite(const std::string& content, std::string_view section, std::strin
     FUZZ_CHECK(after == content);
     return;
   }
-  FUZZ_CHECK(ChangedInOnePlace(content, after));
-  // A write keeps the file's encoding. (A code page 932 file may turn into
-  // plain ASCII when the write replaces its only non-ASCII line; the value
-  // read back below then shows whether anything was read wrongly.)
-  if (ReadsAsUtf8(content)) FUZZ_CHECK(ReadsAsUtf8(after));
+  const bool was_utf8 = ReadsAsUtf8(content);
+  const bool is_utf8 = ReadsAsUtf8(after);
+  const bool ascii = std::all_of(after.begin(), after.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // A UTF-8 file stays UTF-8. A code page 932 file stays so, turns into plain
+  // ASCII (its only non-ASCII line replaced), or goes over to UTF-8 whole,
+  // and then without any stray byte left behind as U+FFFD.
+  if (was_utf8) FUZZ_CHECK(is_utf8);
+  if (was_utf8 || !is_utf8 || ascii) {
+    FUZZ_CHECK(ChangedInOnePlace(content, after));
+  } else {
+    FUZZ_CHECK(after.find(kReplacement) == std::string::npos);
+  }
+  // Every other text reads as before: the decoded lines differ in one place.
+  const std::string text_before =
+      DecodeToUtf8(content, was_utf8 ? Encoding::Utf8 : Encoding::Cp932);
+  const std::string text_after = DecodeToUtf8(after, is_utf8 ? Encoding::Utf8 : Encoding::Cp932);
+  FUZZ_CHECK(ChangedInOnePlace(text_before, text_after));
 
   std::string back;
   CheckRead(path, section, key, &back);
@@ -171,15 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteRaw(b, other);
   std::string read_b;
   CheckRead(b, section, key, &read_b);
-  // A cut value ends within three bytes of the 255, on a character boundary;
-  // a shorter one is whole in both files.
-  const std::size_t whole = kValueBytes - 3;
-  if (!utf8 && PortableName(section) && PortableName(key) && read_b.size() < whole) {
+  // The cut counts code page 932 bytes in both files, so a value reads the
+  // same from either, cut or not, unless stray bytes (U+FFFD in the UTF-8
+  // copy, three bytes there for one) stand in the way.
+  if (!utf8 && PortableName(section) && PortableName(key) &&
+      other.find(kReplacement) == std::string::npos) {
     FUZZ_CHECK(read_a == read_b);
   }
   const bool ascii = std::all_of(file.begin(), file.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii && PortableName(section) && PortableName(key) && read_a.size() < whole) {
+  if (ascii && PortableName(section) && PortableName(key)) {
     // Plain ASCII reads the same in either encoding.
     FUZZ_CHECK(read_a == read_b);
   }

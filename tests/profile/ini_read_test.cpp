@@ -115,43 +115,97 @@ TEST_P(ReadInvalidBytes, BecomeReplacementCharacters) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadInvalidBytes, ::testing::ValuesIn(kRawCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The read buffer holds 255 bytes of the file's encoding, whole characters only.
+// The read buffer holds 255 bytes of code page 932, whole characters only,
+// whatever the file's encoding: a character counts its code page 932 length,
+// one that code page has no exact form for its UTF-8 length. So a value reads
+// the same from either file.
 struct CutCase {
   const char* name;
-  Enc enc;
   std::string value;
   std::string expected;
+  bool utf8_only = false;  // characters code page 932 cannot hold
 };
 void PrintTo(const CutCase& c, std::ostream* os) {
   *os << c.name;
 }
 
 const CutCase kCutCases[] = {
-    {"Ascii300", Enc::Utf8, Repeat("a", 300), Repeat("a", 255)},
-    {"Ascii255Whole", Enc::Utf8, Repeat("a", 255), Repeat("a", 255)},
-    {"Utf8ThreeByteChars", Enc::Utf8, Repeat("あ", 100), Repeat("あ", 85)},
-    {"Utf8NoSplitAfterOneByte", Enc::Utf8, "a" + Repeat("あ", 100), "a" + Repeat("あ", 84)},
-    {"Utf8NoSplitAfterTwoBytes", Enc::Utf8, "ab" + Repeat("あ", 100), "ab" + Repeat("あ", 84)},
-    {"Utf8ExactFit", Enc::Utf8, "abc" + Repeat("あ", 100), "abc" + Repeat("あ", 84)},
-    {"Cp932Ascii300", Enc::Cp932, Repeat("a", 300), Repeat("a", 255)},
-    {"Cp932DoubleByteChars", Enc::Cp932, Repeat("あ", 200), Repeat("あ", 127)},
-    {"Cp932ExactFit", Enc::Cp932, "a" + Repeat("あ", 200), "a" + Repeat("あ", 127)},
-    {"Cp932HalfWidthKana", Enc::Cp932, Repeat("ﾃ", 300), Repeat("ﾃ", 255)},
-    {"Cp932MixedWidths", Enc::Cp932, Repeat("ﾃあ", 100), Repeat("ﾃあ", 85)},
+    {"Ascii300", Repeat("a", 300), Repeat("a", 255)},
+    {"Ascii255Whole", Repeat("a", 255), Repeat("a", 255)},
+    {"Japanese100Whole", Repeat("あ", 100), Repeat("あ", 100)},
+    {"Japanese127Whole", Repeat("あ", 127), Repeat("あ", 127)},
+    {"DoubleByteChars", Repeat("あ", 200), Repeat("あ", 127)},
+    {"ExactFit", "a" + Repeat("あ", 200), "a" + Repeat("あ", 127)},
+    {"NoSplitOfLastChar", "ab" + Repeat("あ", 200), "ab" + Repeat("あ", 126)},
+    {"HalfWidthKanaOneByte", Repeat("ﾃ", 300), Repeat("ﾃ", 255)},
+    {"MixedWidths", Repeat("ﾃあ", 100), Repeat("ﾃあ", 85)},
+    {"NotInCp932CountsUtf8Length", Repeat("한", 100), Repeat("한", 85), true},
+    {"FourByteCharsCountFour", Repeat("😀", 70), Repeat("😀", 63), true},
+    {"HeldAndNotHeldMixed", Repeat("あ한", 60), Repeat("あ한", 51), true},
+    // Code page 932 would write these as other characters: no exact form.
+    {"YenSignCountsUtf8Length", Repeat("¥", 200), Repeat("¥", 127), true},
+    {"WaveDashCountsUtf8Length", Repeat("〜", 100), Repeat("〜", 85), true},
 };
 
-class ReadCut : public ProfileTest, public ::testing::WithParamInterface<CutCase> {};
+class ReadCut : public ProfileTest,
+                public ::testing::WithParamInterface<std::tuple<CutCase, Enc>> {};
 
 TEST_P(ReadCut, KeepsWhatTheBufferHolds) {
-  const CutCase& c = GetParam();
+  const auto& [c, enc] = GetParam();
   const std::string file = Path("f.ini");
-  WriteBytes(file, Stored("[s]\r\nk=" + c.value + "\r\n", c.enc));
+  WriteBytes(file, Stored("[s]\r\nk=" + c.value + "\r\n", enc));
   RecordingNotifier notify;
   EXPECT_EQ(Ini_Read("s", "k", "", file, notify), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadCut, ::testing::ValuesIn(kCutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCut, ::testing::ValuesIn(BothEncodings(kCutCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  EncName(std::get<1>(info.param));
+                         });
+
+// A default too long for the buffer is cut by the same count, whether the
+// file is missing, UTF-8 or code page 932.
+enum class DefaultFile { Missing, Utf8, Cp932 };
+
+std::string DefaultFileName(DefaultFile kind) {
+  switch (kind) {
+    case DefaultFile::Missing:
+      return "MissingFile";
+    case DefaultFile::Utf8:
+      return "Utf8File";
+    case DefaultFile::Cp932:
+      return "Cp932File";
+  }
+  return "?";
+}
+
+class DefaultCut : public ProfileTest,
+                   public ::testing::WithParamInterface<std::tuple<CutCase, DefaultFile>> {};
+
+TEST_P(DefaultCut, SameAsAStoredValue) {
+  const auto& [c, kind] = GetParam();
+  const std::string file = Path("f.ini");
+  if (kind != DefaultFile::Missing) {
+    const Enc enc = kind == DefaultFile::Utf8 ? Enc::Utf8 : Enc::Cp932;
+    WriteBytes(file, Stored("[s]\r\nother=1\r\n", enc));
+  }
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("s", "k", c.value, file, notify), c.expected);
+  const std::vector<IniKey> keys{{"s", "k", c.value}};
+  EXPECT_EQ(Ini_ReadAll(keys, file, notify), std::vector<std::string>{c.expected});
+  EXPECT_TRUE(notify.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultCut,
+                         ::testing::Combine(::testing::ValuesIn(kCutCases),
+                                            ::testing::Values(DefaultFile::Missing,
+                                                              DefaultFile::Utf8,
+                                                              DefaultFile::Cp932)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  DefaultFileName(std::get<1>(info.param));
+                         });
 
 using ReadMissing = ProfileTest;
 

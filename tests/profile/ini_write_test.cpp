@@ -178,8 +178,162 @@ TEST_P(WriteUnencodable, StoredInUtf8File) {
   EXPECT_EQ(Ini_Read("クラス", "名前", "", file, notify), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteUnencodable, ::testing::Values("한국", "😀", "剣士€"),
+// Code page 932 writes U+00A5, U+203E, U+2016, U+301C and U+2212 as the
+// bytes of other characters (the backslash, ~, U+2225, U+FF5E, U+FF0D), which
+// they would then read back as: they have no exact form there either.
+INSTANTIATE_TEST_SUITE_P(Cases, WriteUnencodable,
+                         ::testing::Values("한국", "😀", "剣士€", "¥100", "‾", "‖", "〜", "−1"),
                          [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+// The characters those are written as have their exact form and go in.
+class WriteExactForm : public ProfileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WriteExactForm, ReadsBackFromCp932File) {
+  const std::string file = Path("f.ini");
+  WriteBytes(file, ToCp932("[クラス]\r\n名前=剣士\r\n"));
+  const WriteResult result = Ini_Write("クラス", "名前", GetParam(), file);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_FALSE(IsUtf8(*ReadBytes(file)));
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read("クラス", "名前", "", file, notify), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteExactForm,
+                         ::testing::Values("\\100", "~", "∥", "～", "－1", "￢", "ｱｲｳ"),
+                         [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+// A code page 932 file whose rewritten bytes would happen to be valid UTF-8
+// would be read as UTF-8 from then on, every non-ASCII text as other
+// characters. It goes over to UTF-8 whole instead; one that would keep bytes
+// that are no code page 932 text, which UTF-8 could not give back, is left as
+// it was.
+struct ExpectedRead {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+struct Cp932RewriteCase {
+  const char* name;
+  std::string before;  // raw bytes, not valid UTF-8
+  std::vector<IniEntry> entries;
+  bool ok;
+  std::string after;                // raw bytes
+  std::vector<ExpectedRead> reads;  // every text of the file, before and after
+  std::string refusal = "";         // the reason, when the write is refused
+};
+void PrintTo(const Cp932RewriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Cp932RewriteCase kCp932RewriteCases[] = {
+    // 闡ｦ is E8 91 A6 in code page 932, the UTF-8 form of 葦.
+    {"ValueBytesAreUtf8",
+     "[S]\r\nK=\x82\xA0\r\n",
+     {{"S", "K", "闡ｦ"}},
+     true,
+     "[S]\r\nK=闡ｦ\r\n",
+     {{"S", "K", "闡ｦ"}}},
+    {"OtherValueWouldBeMisread",
+     ToCp932("[S]\r\nA=闡ｦ\r\nK=あ\r\n"),
+     {{"S", "K", "1"}},
+     true,
+     "[S]\r\nA=闡ｦ\r\nK=1\r\n",
+     {{"S", "A", "闡ｦ"}, {"S", "K", "1"}}},
+    {"NamesWouldBeMisread",
+     ToCp932("[闡ｦ]\r\n闡ｦ=x\r\n[S]\r\nK=あ\r\n"),
+     {{"S", "K", "2"}},
+     true,
+     "[闡ｦ]\r\n闡ｦ=x\r\n[S]\r\nK=2\r\n",
+     {{"闡ｦ", "闡ｦ", "x"}, {"S", "K", "2"}}},
+    {"SeveralEntries",
+     ToCp932("[S]\r\nK=あ\r\n[T]\r\nA=x\r\n"),
+     {{"S", "K", "1"}, {"T", "A", "闡ｦ"}},
+     true,
+     "[S]\r\nK=1\r\n[T]\r\nA=闡ｦ\r\n",
+     {{"S", "K", "1"}, {"T", "A", "闡ｦ"}}},
+    {"StillNotUtf8StaysCp932",
+     ToCp932("[S]\r\nA=あ\r\nK=x\r\n"),
+     {{"S", "K", "闡ｦ"}},
+     true,
+     ToCp932("[S]\r\nA=あ\r\nK=闡ｦ\r\n"),
+     {{"S", "A", "あ"}, {"S", "K", "闡ｦ"}}},
+    {"BrokenByteKeepsItCp932",
+     "[S]\r\nA=\xFF\r\nK=x\r\n",
+     {{"S", "K", "闡ｦ"}},
+     true,
+     "[S]\r\nA=\xFF\r\nK=\xE8\x91\xA6\r\n",
+     {{"S", "A", "\xEF\xBF\xBD"}, {"S", "K", "闡ｦ"}}},
+    // The fuzzer's find: the stray bytes go with the value they were in.
+    {"BrokenBytesReplacedMovesToUtf8",
+     "[S]\r\nK=+\xF5\xFF\xFFx=0\r\n",
+     {{"S", "K", "  <闡ｦ*  "}},
+     true,
+     "[S]\r\nK=\"  <闡ｦ*  \"\r\n",
+     {{"S", "K", "  <闡ｦ*  "}}},
+    {"AsciiAfterwardsReadsAlike",
+     ToCp932("[S]\r\nK=あ\r\n"),
+     {{"S", "K", "1"}},
+     true,
+     "[S]\r\nK=1\r\n",
+     {{"S", "K", "1"}}},
+    // C2 80 is U+0080 in UTF-8 but half-width ﾂ and a stray byte here.
+    {"BytesNoCp932TextRefused",
+     "[S]\r\nA=\xC2\x80\r\nK=\x82\xA0\r\n",
+     {{"S", "K", "1"}},
+     false,
+     "[S]\r\nA=\xC2\x80\r\nK=\x82\xA0\r\n",
+     {{"S", "A", "ﾂ\xEF\xBF\xBD"}, {"S", "K", "あ"}},
+     "書くとファイルが UTF-8 として読まれますが、CP932 の文字でないバイトが残るため UTF-8 "
+     "に移せません"},
+};
+
+enum class WriteMode { OneEach, All };
+
+class Cp932Rewrite : public ProfileTest,
+                     public ::testing::WithParamInterface<std::tuple<Cp932RewriteCase, WriteMode>> {
+};
+
+TEST_P(Cp932Rewrite, EveryTextReadsAsWritten) {
+  const auto& [c, mode] = GetParam();
+  ASSERT_FALSE(IsUtf8(c.before));
+  const std::string file = Path("f.ini");
+  WriteBytes(file, c.before);
+  bool ok = true;
+  std::string reason;
+  if (mode == WriteMode::All) {
+    const WriteResult result = Ini_WriteAll(c.entries, file);
+    ok = result.ok;
+    reason = result.reason;
+  } else {
+    for (const IniEntry& e : c.entries) {
+      const WriteResult result = Ini_Write(e.section, e.key, e.value, file);
+      ok = ok && result.ok;
+      reason += result.reason;
+    }
+  }
+  EXPECT_EQ(ok, c.ok);
+  EXPECT_EQ(reason, c.refusal);
+  EXPECT_EQ(ReadBytes(file), c.after);
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"f.ini"});
+  for (const bool cold : {false, true}) {
+    if (cold) Mod_IniFile::ClearCacheForTesting();
+    RecordingNotifier notify;
+    for (const ExpectedRead& r : c.reads) {
+      EXPECT_EQ(Ini_Read(r.section, r.key, "?", file, notify), r.value)
+          << r.section << "/" << r.key << (cold ? " (cold)" : " (cached)");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cp932Rewrite,
+                         ::testing::Combine(::testing::ValuesIn(kCp932RewriteCases),
+                                            ::testing::Values(WriteMode::OneEach, WriteMode::All)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == WriteMode::All ? "_WriteAll"
+                                                                             : "_Write");
+                         });
 
 using WriteAllTest = ProfileTest;
 
