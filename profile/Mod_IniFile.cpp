@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "profile/encoding.h"
@@ -242,8 +244,9 @@ WriteResult Ini_Write(std::string_view section, std::string_view key, std::strin
   return Ini_WriteAll({IniEntry{std::string(section), std::string(key), std::string(value)}}, file);
 }
 
-WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file) {
-  if (entries.empty()) return WriteResult{};
+namespace {
+
+WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_view file) {
   std::vector<PreparedEntry> prepared(entries.size());
   std::string reason;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -298,6 +301,23 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
 
   CacheStore(target.path, FileId::Of(outcome.st), std::move(written));
   return WriteResult{};
+}
+
+}  // namespace
+
+WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file) {
+  if (entries.empty()) return WriteResult{};
+  // Running out of memory while a save builds its bytes is a save that
+  // fails, never the end of the program and its unsaved build. The bytes are
+  // all made before the rewrite begins, and the rewrite keeps the old ones
+  // until the new ones are on the disk.
+  try {
+    return WriteAllOrThrow(entries, file);
+  } catch (const std::bad_alloc&) {
+    return Failure(SystemMessage(ENOMEM));
+  } catch (const std::length_error&) {
+    return Failure(SystemMessage(ENOMEM));
+  }
 }
 
 }  // namespace orrinwick::Mod_IniFile

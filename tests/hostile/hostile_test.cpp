@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,9 +26,9 @@
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/file_ops.h"
+#include "recording.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
-#include "recording.h"
 
 namespace orrinwick {
 namespace {
@@ -43,7 +43,9 @@ using testing::RecordingNotifier;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-std::string Sample() { return ReadBytes(ORRINWICK_SAMPLE_SETTINGS); }
+std::string Sample() {
+  return ReadBytes(ORRINWICK_SAMPLE_SETTINGS);
+}
 
 // Bytes that are neither UTF-8 nor code page 932 text, spread through a file.
 std::string Scrambled(std::string text, unsigned seed) {
@@ -57,7 +59,8 @@ std::string Scrambled(std::string text, unsigned seed) {
 
 std::string JunkSection(std::size_t bytes) {
   std::string s = "[Junk]\n";
-  for (int i = 0; s.size() < bytes; ++i) s += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+  for (int i = 0; s.size() < bytes; ++i)
+    s += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
   return s;
 }
 
@@ -108,7 +111,8 @@ const SettingsCase kSettingsCases[] = {
      [](const fs::path& p) {
        const std::string name(100 * 1024, 'N');
        std::string s = "[Class]\n";
-       for (int i = 0; i < 3; ++i) s += "Class-0" + std::to_string(i) + "=" + name + std::to_string(i) + "\n";
+       for (int i = 0; i < 3; ++i)
+         s += "Class-0" + std::to_string(i) + "=" + name + std::to_string(i) + "\n";
        s += "[" + name + "0]\nStartSTR=20\nUpLIFE=2\n";
        WriteBytes(p, s);
      },
@@ -120,8 +124,7 @@ const SettingsCase kSettingsCases[] = {
        WriteBytes(p, s);
      },
      -1, -1},
-    {"invalid_encoding",
-     [](const fs::path& p) { WriteBytes(p, Scrambled(Sample(), 7)); }, -1, -1},
+    {"invalid_encoding", [](const fs::path& p) { WriteBytes(p, Scrambled(Sample(), 7)); }, -1, -1},
     {"binary_noise",
      [](const fs::path& p) {
        std::mt19937 random(11);
@@ -153,8 +156,12 @@ TEST_P(HostileSettings, StartUpAndEveryClassShowAtMostOneMessage) {
               std::chrono::duration<double, std::milli>(t1 - t0).count());
 
   EXPECT_LE(notify.boxes.size(), 1u);
-  if (c.boxes >= 0) { EXPECT_EQ(notify.boxes.size(), static_cast<std::size_t>(c.boxes)); }
-  if (c.classes >= 0) { EXPECT_EQ(sheet.State().ClassCount, c.classes); }
+  if (c.boxes >= 0) {
+    EXPECT_EQ(notify.boxes.size(), static_cast<std::size_t>(c.boxes));
+  }
+  if (c.classes >= 0) {
+    EXPECT_EQ(sheet.State().ClassCount, c.classes);
+  }
   EXPECT_EQ(NumVal(sheet.State().Lbl_Bonus), BudgetFormula(sheet.State()));
 
   const int16_t count = sheet.State().ClassCount;
@@ -164,7 +171,9 @@ TEST_P(HostileSettings, StartUpAndEveryClassShowAtMostOneMessage) {
     EXPECT_LE(notify.boxes.size(), 1u) << "class step " << step;
     EXPECT_EQ(sheet.State().HScr_Class, kSpinRest);
   }
-  if (count > 0) { EXPECT_EQ(sheet.State().ClassIndex, count - 1); }
+  if (count > 0) {
+    EXPECT_EQ(sheet.State().ClassIndex, count - 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileSettings, ::testing::ValuesIn(kSettingsCases),
@@ -210,19 +219,32 @@ const CharCase kCharCases[] = {
        EXPECT_EQ(s.Lbl_Enchant[0], "+30" + std::string(252, 'x'));
      }},
     {"hundred_kib_class_text",
-     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "Class=2", "Class=" + std::string(100 * 1024, '1'))); },
+     [](const fs::path& p) {
+       WriteBytes(p, Replaced(kBuild, "Class=2", "Class=" + std::string(100 * 1024, '1')));
+     },
      0, nullptr},
     {"hundred_kib_section_name",
-     [](const fs::path& p) { WriteBytes(p, "[" + std::string(100 * 1024, 'S') + "]\nk=v\n" + kBuild); },
+     [](const fs::path& p) {
+       WriteBytes(p, "[" + std::string(100 * 1024, 'S') + "]\nk=v\n" + kBuild);
+     },
      1, nullptr},
     {"nul_inside_a_value",
-     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "LV=12", std::string("LV=12\0" "99", 8))); },
+     [](const fs::path& p) {
+       WriteBytes(p, Replaced(kBuild, "LV=12",
+                              std::string("LV=12\0"
+                                          "99",
+                                          8)));
+     },
      1, [](const SheetState& s) { EXPECT_EQ(s.Lbl_LV, "12"); }},
     {"nul_inside_the_version_key",
-     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "Version=1", std::string("Ver\0sion=1", 10))); },
+     [](const fs::path& p) {
+       WriteBytes(p, Replaced(kBuild, "Version=1", std::string("Ver\0sion=1", 10)));
+     },
      0, nullptr},
     {"invalid_encoding_in_a_value",
-     [](const fs::path& p) { WriteBytes(p, Replaced(kBuild, "AddMana=0", "AddMana=\xFF\xFE+5\x80")); },
+     [](const fs::path& p) {
+       WriteBytes(p, Replaced(kBuild, "AddMana=0", "AddMana=\xFF\xFE+5\x80"));
+     },
      1,
      [](const SheetState& s) {
        // Read as code page 932: the broken bytes stand as replacement characters.
@@ -264,7 +286,9 @@ TEST_P(HostileCharFile, LoadsOrIsRefusedWithTheSheetUnchanged) {
   const SheetState before = sheet.Snapshot();
 
   const LoadResult r = LoadCharFile(sheet, file.string(), notify);
-  if (c.loads >= 0) { ASSERT_EQ(r.ok, c.loads == 1) << r.error; }
+  if (c.loads >= 0) {
+    ASSERT_EQ(r.ok, c.loads == 1) << r.error;
+  }
   if (!r.ok) {
     EXPECT_TRUE(sheet.State() == before);
     ASSERT_EQ(notify.boxes.size(), 1u);
@@ -302,7 +326,7 @@ void LimitMemory(std::size_t headroom) {
   std::size_t pages = 0;
   statm >> pages;
   const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
-  const struct rlimit rl {limit, limit};
+  const struct rlimit rl { limit, limit };
   if (::setrlimit(RLIMIT_AS, &rl) != 0) {
     std::fprintf(stderr, "setrlimit: %s\n", std::strerror(errno));
     std::_Exit(2);
@@ -376,6 +400,42 @@ TEST_P(LoadUnderLimit, NeverEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadUnderLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Saving over a large file needs its bytes twice (the old and the new); when
+// the second copy cannot be had the save fails with the system's reason and
+// the file stays as it was. The child exits 0 when it did.
+void SaveOverLargeFile(const fs::path& file, std::size_t headroom) {
+  RecordingNotifier notify;
+  Sheet sheet(notify);
+  sheet.StartUp();
+  sheet.UserSetValue({Ctl::HScr_LV}, 30);
+  LimitMemory(headroom);
+  if (SaveCharFile(sheet, file.string(), notify)) std::_Exit(1);
+  if (notify.boxes.size() != 1 || notify.boxes[0].caption != kSaveErrorCaption ||
+      notify.boxes[0].text.find(std::strerror(ENOMEM)) == std::string::npos) {
+    for (const Box& b : notify.boxes) std::fprintf(stderr, "box: %s\n", b.text.c_str());
+    std::_Exit(2);
+  }
+  std::_Exit(0);
+}
+
+TEST(SaveUnderLimit, FailsAndKeepsTheFile) {
+#ifdef ORRINWICK_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+  ScratchDir dir;
+  const fs::path file = dir / "big.st";
+  SparseBuild(file, 100 * kMiB);
+  Mod_IniFile::ClearCacheForTesting();
+  Mod_IniFile::Ini_Init(ORRINWICK_SAMPLE_SETTINGS);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SaveOverLargeFile(file, 160 * kMiB), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(fs::file_size(file), 100 * kMiB);
+  std::ifstream in(file, std::ios::binary);
+  std::string head(std::strlen(kBuild), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, kBuild);
+}
 
 }  // namespace
 }  // namespace orrinwick
