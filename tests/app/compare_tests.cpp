@@ -28,16 +28,6 @@ void Press(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers mods) {
   QWidget* target = QApplication::focusWidget();
   QTest::keyClick(target != nullptr ? target : fallback, key, mods);
 }
-void Spin(Harness& h, const char* bar, bool up) {
-  ClickBarPart(h.Bar(QString::fromLatin1(bar)),
-               up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
-}
-void ClickBox(Harness& h, const char* box) {
-  QTest::mouseClick(h.Button(QString::fromLatin1(box)), Qt::LeftButton);
-}
-void LevelUp(Harness& h, int levels) {
-  for (int i = 0; i < levels; ++i) QTest::keyClick(h.Bar(QStringLiteral("HScr_LV")), Qt::Key_Right);
-}
 
 // Ctrl+D in the main window; returns the compare window it opened.
 CompareWindow* Pin(Harness& h) {

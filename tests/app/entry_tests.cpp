@@ -40,16 +40,6 @@ void TypeOver(const QString& text) {
   QTest::keyClicks(Focus(), text);
 }
 
-// "" when the window's sheet is `want` and its widgets show it.
-QString Differs(Harness& h, const SheetState& want) {
-  const SheetState have = h.window().sheet().Snapshot();
-  if (!(have == want))
-    return QStringLiteral("sheet holds\n%1but should hold\n%2")
-        .arg(QString::fromStdString(BuildSummary(have)),
-             QString::fromStdString(BuildSummary(want)));
-  return ViewMismatch(h.window());
-}
-
 // The dialog is the active window, with the keyboard focus in it. (Qt's
 // qWaitForWindowActive also counts a dialog whose parent window is active.)
 bool WaitActive(QDialog* dialog) {
@@ -76,11 +66,6 @@ bool Closed(Harness& h) {
   });
 }
 
-void Load(Harness& h, const QString& path) {
-  h.dialogs.answers.push_back(path.toStdString());
-  h.window().findChild<QAction*>(QStringLiteral("M_LOAD"))->trigger();
-}
-
 QString WriteFile(const QString& path, int klass, const QString& lv, const QList<int>& added,
                   const QStringList& equip, const QString& bonus, const QString& life) {
   QString text = QStringLiteral("[Quillmarsh]\nVersion=1\n[Class]\nClass=%1\n[Status]\nLV=%2\n")
@@ -105,7 +90,8 @@ void LoadOddBuild(Harness& h) {
   Load(h, WriteFile(
               h.Path(QStringLiteral("odd.st")), 1, QStringLiteral("4"), {1, 0, 2, 0},
               {QStringLiteral("+2.5"), QString(), QStringLiteral("+1500"), QStringLiteral("+0.5")},
-              QStringLiteral("100"), QStringLiteral("001")));
+              QStringLiteral("100"), QStringLiteral("001"))
+              .toStdString());
 }
 
 class EntryTests : public QObject {
@@ -499,14 +485,6 @@ class EntryTests : public QObject {
     QVERIFY(focused != unfocused);
     Key(Qt::Key_Tab);
     QCOMPARE(level->grab().toImage(), unfocused);
-  }
-
- private:
-  static void Undo(Harness& h) {
-    QTest::keyClick(Focus() != nullptr ? Focus() : &h.window(), Qt::Key_Z, Qt::ControlModifier);
-  }
-  static void Redo(Harness& h) {
-    QTest::keyClick(Focus() != nullptr ? Focus() : &h.window(), Qt::Key_Y, Qt::ControlModifier);
   }
 };
 

@@ -23,10 +23,6 @@
 namespace orrinwick::testing {
 namespace {
 
-void Press(Harness& h, Qt::Key key, Qt::KeyboardModifiers mods) {
-  QWidget* target = QApplication::focusWidget();
-  QTest::keyClick(target != nullptr ? target : &h.window(), key, mods);
-}
 void CopyCode(Harness& h) {
   Press(h, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
 }
@@ -34,41 +30,18 @@ void Paste(Harness& h, const QString& text) {
   QGuiApplication::clipboard()->setText(text);
   Press(h, Qt::Key_V, Qt::ControlModifier);
 }
-void Undo(Harness& h) {
-  Press(h, Qt::Key_Z, Qt::ControlModifier);
-}
-void Spin(Harness& h, const char* bar, bool up) {
-  ClickBarPart(h.Bar(QString::fromLatin1(bar)),
-               up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
-}
-void ClickBox(Harness& h, const char* box) {
-  QTest::mouseClick(h.Button(QString::fromLatin1(box)), Qt::LeftButton);
-}
-void Load(Harness& h, const std::string& path) {
-  h.dialogs.answers.push_back(path);
-  h.window().findChild<QAction*>(QStringLiteral("M_LOAD"))->trigger();
-}
 
 // A build made with real input: every kind of control moved.
 void MakeBuild(Harness& h) {
   Spin(h, "HScr_Class", true);
-  for (int i = 0; i < 6; ++i) QTest::keyClick(h.Bar(QStringLiteral("HScr_LV")), Qt::Key_Right);
+  LevelUp(h, 6);
   ClickBox(h, "Chk_Bonus(1)");
   ClickBox(h, "Chk_Life(2)");
-  for (int i = 0; i < 3; ++i) Spin(h, "HScr_Status(2)", true);
+  Spin(h, "HScr_Status(2)", true, 3);
   Spin(h, "HScr_Status(3)", true);
   Spin(h, "HScr_Enchant(0)", true);
   Spin(h, "HScr_Enchant(2)", false);
   Spin(h, "HScr_ManaHeal", true);
-}
-
-QString Differs(Harness& h, const SheetState& want) {
-  const SheetState have = h.window().sheet().Snapshot();
-  if (!(have == want))
-    return QStringLiteral("sheet holds\n%1but should hold\n%2")
-        .arg(QString::fromStdString(BuildSummary(have)),
-             QString::fromStdString(BuildSummary(want)));
-  return ViewMismatch(h.window());
 }
 
 QString WriteFile(Harness& h, const char* name, const char* text) {

@@ -20,12 +20,6 @@
 namespace orrinwick::testing {
 namespace {
 
-void Spin(Harness& h, const char* bar, bool up, int times = 1) {
-  for (int i = 0; i < times; ++i)
-    ClickBarPart(h.Bar(QString::fromLatin1(bar)),
-                 up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
-}
-
 // Level 10, 3 VIT and 2 ENE added, the Normal life reward and the NightMare
 // points reward taken, equipment +1 / +2 / +1 and regeneration +1.
 void MakeBuild(Harness& h) {

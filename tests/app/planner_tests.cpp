@@ -19,44 +19,8 @@
 namespace orrinwick::testing {
 namespace {
 
-// A key press where the user's focus is, as a keyboard delivers it.
-void Press(Harness& h, Qt::Key key, Qt::KeyboardModifiers mods) {
-  QWidget* target = QApplication::focusWidget();
-  QTest::keyClick(target != nullptr ? target : &h.window(), key, mods);
-}
-void Undo(Harness& h) {
-  Press(h, Qt::Key_Z, Qt::ControlModifier);
-}
-void RedoY(Harness& h) {
-  Press(h, Qt::Key_Y, Qt::ControlModifier);
-}
 void RedoShiftZ(Harness& h) {
   Press(h, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-}
-
-void Spin(Harness& h, const char* bar, bool up) {
-  ClickBarPart(h.Bar(QString::fromLatin1(bar)),
-               up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
-}
-void LevelUp(Harness& h) {
-  QTest::keyClick(h.Bar(QStringLiteral("HScr_LV")), Qt::Key_Right);
-}
-void ClickBox(Harness& h, const char* box) {
-  QTest::mouseClick(h.Button(QString::fromLatin1(box)), Qt::LeftButton);
-}
-void Load(Harness& h, const std::string& path) {
-  h.dialogs.answers.push_back(path);
-  h.window().findChild<QAction*>(QStringLiteral("M_LOAD"))->trigger();
-}
-
-// "" when the window's sheet is `want` and its widgets show it.
-QString Differs(Harness& h, const SheetState& want) {
-  const SheetState have = h.window().sheet().Snapshot();
-  if (!(have == want))
-    return QStringLiteral("sheet holds\n%1but should hold\n%2")
-        .arg(QString::fromStdString(BuildSummary(have)),
-             QString::fromStdString(BuildSummary(want)));
-  return ViewMismatch(h.window());
 }
 
 struct Step {
@@ -104,7 +68,7 @@ class PlannerTests : public QObject {
     QVERIFY(h.Show());
     const QString saved = h.Path(QStringLiteral("saved.st"));
     const Step steps[] = {
-        {"level up", LevelUp},
+        {"level up", [](Harness& h) { LevelUp(h); }},
         {"STR step up", [](Harness& h) { Spin(h, "HScr_Status(0)", true); }},
         {"VIT step up", [](Harness& h) { Spin(h, "HScr_Status(2)", true); }},
         {"life step up", [](Harness& h) { Spin(h, "HScr_Enchant(0)", true); }},
@@ -136,14 +100,14 @@ class PlannerTests : public QObject {
 
     for (size_t k = 1; k < states.size(); ++k) {
       if (k % 2 == 1)
-        RedoY(h);
+        Redo(h);
       else
         RedoShiftZ(h);
       const QString diff = Differs(h, states[k]);
       QVERIFY2(diff.isEmpty(),
                qPrintable(QStringLiteral("redo of %1: %2").arg(steps[k - 1].name, diff)));
     }
-    RedoY(h);  // nothing left to redo
+    Redo(h);  // nothing left to redo
     QCOMPARE(Differs(h, states.back()), QString());
   }
 
@@ -158,7 +122,7 @@ class PlannerTests : public QObject {
     QCOMPARE(Differs(h, levelled), QString());
     Spin(h, "HScr_Enchant(2)", true);
     const SheetState edited = h.window().sheet().Snapshot();
-    RedoY(h);
+    Redo(h);
     QCOMPARE(Differs(h, edited), QString());
     Undo(h);
     QCOMPARE(Differs(h, levelled), QString());

@@ -1,10 +1,13 @@
 #include "test_support.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QStyleOptionSlider>
 #include <QTest>
 
 #include "profile/Mod_IniFile.h"
+#include "rules/summary.h"
 
 namespace orrinwick::testing {
 
@@ -106,6 +109,47 @@ QString ViewMismatch(const Frm_Main& window) {
     }
   }
   return {};
+}
+
+QString Differs(Harness& h, const SheetState& want) {
+  const SheetState have = h.window().sheet().Snapshot();
+  if (!(have == want))
+    return QStringLiteral("sheet holds\n%1but should hold\n%2")
+        .arg(QString::fromStdString(BuildSummary(have)),
+             QString::fromStdString(BuildSummary(want)));
+  return ViewMismatch(h.window());
+}
+
+void Press(Harness& h, Qt::Key key, Qt::KeyboardModifiers mods) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target != nullptr ? target : &h.window(), key, mods);
+}
+
+void Undo(Harness& h) {
+  Press(h, Qt::Key_Z, Qt::ControlModifier);
+}
+
+void Redo(Harness& h) {
+  Press(h, Qt::Key_Y, Qt::ControlModifier);
+}
+
+void Spin(Harness& h, const char* bar, bool up, int times) {
+  for (int i = 0; i < times; ++i)
+    ClickBarPart(h.Bar(QString::fromLatin1(bar)),
+                 up ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+}
+
+void LevelUp(Harness& h, int levels) {
+  for (int i = 0; i < levels; ++i) QTest::keyClick(h.Bar(QStringLiteral("HScr_LV")), Qt::Key_Right);
+}
+
+void ClickBox(Harness& h, const char* box) {
+  QTest::mouseClick(h.Button(QString::fromLatin1(box)), Qt::LeftButton);
+}
+
+void Load(Harness& h, const std::string& path) {
+  h.dialogs.answers.push_back(path);
+  h.window().findChild<QAction*>(QStringLiteral("M_LOAD"))->trigger();
 }
 
 QString CaptionMismatch(const Sheet& reference, const Sheet& sheet) {

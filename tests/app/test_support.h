@@ -88,6 +88,23 @@ void ClickBarPart(QScrollBar* bar, QStyle::SubControl part);
 // "" when every widget shows its sheet control's caption or value; otherwise
 // the first widget that does not.
 QString ViewMismatch(const Frm_Main& window);
+// "" when the window's sheet is `want` and its widgets show it.
+QString Differs(Harness& h, const SheetState& want);
+
+// A key press where the user's focus is (the window when nothing has it), as
+// a keyboard delivers it.
+void Press(Harness& h, Qt::Key key, Qt::KeyboardModifiers mods);
+// Ctrl+Z and Ctrl+Y where the focus is.
+void Undo(Harness& h);
+void Redo(Harness& h);
+// `times` clicks on the up or down arrow of the spin bar `bar` ("HScr_Status(2)").
+void Spin(Harness& h, const char* bar, bool up, int times = 1);
+// `levels` presses of the right arrow on the level bar.
+void LevelUp(Harness& h, int levels = 1);
+// A left-button click on the box `box` ("Chk_Bonus(1)").
+void ClickBox(Harness& h, const char* box);
+// File > Load, the file dialog answering `path`.
+void Load(Harness& h, const std::string& path);
 // "" when every caption of the window's sheet equals the reference sheet's.
 QString CaptionMismatch(const Sheet& reference, const Sheet& sheet);
 

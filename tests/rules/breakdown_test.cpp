@@ -16,26 +16,11 @@ namespace orrinwick {
 namespace {
 
 using testing::SettingsFile;
+using testing::With;
 
-// The illustrative class of the worked example: level 10, 7 VIT and 3 ENE
-// added, Normal life reward taken, equipment +10 / +5 / +20, regeneration +40.
+// The worked example with its 35 unspent points on the budget caption.
 SheetState WorkedExample() {
-  SheetState s;
-  s.Params.BaseStat = {10, 10, 10, 10, 80, 50, 20};
-  s.Params.UpSTAM10 = 10;
-  s.Params.UpLIFE10 = 25;
-  s.Params.UpMANA10 = 15;
-  s.Params.VIT2STAM10 = 10;
-  s.Params.VIT2LIFE10 = 30;
-  s.Params.ENE2MANA10 = 15;
-  s.HScr_LV = 10;
-  s.Lbl_LV = "10";
-  s.AddStat = {0, 0, 7, 3};
-  s.Lbl_Bonus = "35";
-  s.Chk_Life = {1, 0, 0};
-  s.Lbl_Enchant = {"+10", "+5", "+20"};
-  s.Lbl_ManaHeal = "+40";
-  return s;
+  return With(testing::WorkedExample(), [](SheetState& s) { s.Lbl_Bonus = "35"; });
 }
 
 // A bare class with nothing but a starting life and mana, at level 1.
@@ -46,11 +31,6 @@ SheetState Bare(int16_t life, int16_t mana) {
   s.Lbl_Bonus = "0";
   s.Lbl_Enchant = {"0", "0", "0"};
   s.Lbl_ManaHeal = "0";
-  return s;
-}
-
-SheetState With(SheetState s, const std::function<void(SheetState&)>& change) {
-  change(s);
   return s;
 }
 

@@ -7,29 +7,13 @@
 #include <string>
 
 #include "rules/sheet.h"
+#include "rules_test_util.h"
 
 namespace orrinwick {
 namespace {
 
-// The illustrative class of the worked example: level 10, 7 VIT and 3 ENE
-// added, Normal life reward taken, equipment +10 / +5 / +20, regeneration +40.
-SheetState WorkedExample() {
-  SheetState s;
-  s.Params.BaseStat = {10, 10, 10, 10, 80, 50, 20};
-  s.Params.UpSTAM10 = 10;
-  s.Params.UpLIFE10 = 25;
-  s.Params.UpMANA10 = 15;
-  s.Params.VIT2STAM10 = 10;
-  s.Params.VIT2LIFE10 = 30;
-  s.Params.ENE2MANA10 = 15;
-  s.HScr_LV = 10;
-  s.Lbl_LV = "10";
-  s.AddStat = {0, 0, 7, 3};
-  s.Chk_Life = {1, 0, 0};
-  s.Lbl_Enchant = {"+10", "+5", "+20"};
-  s.Lbl_ManaHeal = "+40";
-  return s;
-}
+using testing::With;
+using testing::WorkedExample;
 
 // A bare class: nothing but a starting mana, so M2 is chosen directly.
 SheetState PlainMana(int16_t mana) {
@@ -49,7 +33,9 @@ struct CalcCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const CalcCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CalcCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalcStatusTest : public ::testing::TestWithParam<CalcCase> {};
 
@@ -61,15 +47,11 @@ TEST_P(CalcStatusTest, CaptionsToTheDigit) {
     EXPECT_EQ(sheet.Caption({ctl}), text) << ControlName(ctl);
 }
 
-SheetState With(SheetState s, const std::function<void(SheetState&)>& change) {
-  change(s);
-  return s;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, CalcStatusTest,
     ::testing::Values(
-        CalcCase{"worked_example", WorkedExample,
+        CalcCase{"worked_example",
+                 WorkedExample,
                  {{Ctl::Lbl_STAMINA, "96"},
                   {Ctl::Lbl_LIFE, "113"},
                   {Ctl::Lbl_RealLife, "(123)"},
@@ -123,13 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {{Ctl::Lbl_LIFE, "32810"}}},
         CalcCase{"three_life_rewards_feed_life_with_equipment",
-                 [] { return With(WorkedExample(), [](SheetState& s) { s.Chk_Life = {1, 1, 1}; }); },
-                 {{Ctl::Lbl_LIFE, "153"}, {Ctl::Lbl_RealLife, "(163)"}}},
-        CalcCase{"life_bonus_zero_leaves_life_with_equipment_empty",
                  [] {
-                   return With(WorkedExample(), [](SheetState& s) { s.Lbl_Enchant[0] = "0"; });
+                   return With(WorkedExample(), [](SheetState& s) { s.Chk_Life = {1, 1, 1}; });
                  },
-                 {{Ctl::Lbl_RealLife, ""}, {Ctl::Lbl_RealMana, "(52)"}}},
+                 {{Ctl::Lbl_LIFE, "153"}, {Ctl::Lbl_RealLife, "(163)"}}},
+        CalcCase{
+            "life_bonus_zero_leaves_life_with_equipment_empty",
+            [] { return With(WorkedExample(), [](SheetState& s) { s.Lbl_Enchant[0] = "0"; }); },
+            {{Ctl::Lbl_RealLife, ""}, {Ctl::Lbl_RealMana, "(52)"}}},
         CalcCase{"fractional_life_bonus_rounds_to_even",
                  [] {
                    return With(WorkedExample(), [](SheetState& s) {
@@ -156,9 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Ctl::Lbl_RealMana, "(-22)"},
                   {Ctl::Lbl_Heal, "-0.2/s"}}},
         CalcCase{"percentage_that_rounds_away_shows_nothing",
-                 [] {
-                   return With(PlainMana(10), [](SheetState& s) { s.Lbl_Enchant[2] = "+4"; });
-                 },
+                 [] { return With(PlainMana(10), [](SheetState& s) { s.Lbl_Enchant[2] = "+4"; }); },
                  {{Ctl::Lbl_RealMana, ""}}},
         CalcCase{"empty_bonus_texts_count_as_zero",
                  [] {
@@ -168,23 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
                    });
                  },
                  {{Ctl::Lbl_RealLife, ""}, {Ctl::Lbl_RealMana, ""}, {Ctl::Lbl_Heal, "0.3/s"}}},
-        CalcCase{"mana_60_regenerates_half", [] { return PlainMana(60); },
-                 {{Ctl::Lbl_Heal, "0.5/s"}}},
+        CalcCase{
+            "mana_60_regenerates_half", [] { return PlainMana(60); }, {{Ctl::Lbl_Heal, "0.5/s"}}},
         CalcCase{"mana_60_with_double_regeneration",
                  [] { return With(PlainMana(60), [](SheetState& s) { s.Lbl_ManaHeal = "+100"; }); },
                  {{Ctl::Lbl_Heal, "1.0/s"}}},
         // Ties of the regeneration rounding, exactly as evaluated in doubles.
         CalcCase{"mana_18_tie_to_even", [] { return PlainMana(18); }, {{Ctl::Lbl_Heal, "0.2/s"}}},
         CalcCase{"mana_30_tie_to_even", [] { return PlainMana(30); }, {{Ctl::Lbl_Heal, "0.2/s"}}},
-        CalcCase{"mana_66_just_below_tie", [] { return PlainMana(66); },
-                 {{Ctl::Lbl_Heal, "0.5/s"}}},
+        CalcCase{
+            "mana_66_just_below_tie", [] { return PlainMana(66); }, {{Ctl::Lbl_Heal, "0.5/s"}}},
         CalcCase{"mana_120", [] { return PlainMana(120); }, {{Ctl::Lbl_Heal, "1.0/s"}}},
         CalcCase{"mana_0", [] { return PlainMana(0); }, {{Ctl::Lbl_Heal, "0.0/s"}}},
-        CalcCase{"largest_regeneration_fits",
-                 [] {
-                   return With(PlainMana(32767), [](SheetState& s) { s.Lbl_ManaHeal = "+999"; });
-                 },
-                 {{Ctl::Lbl_Heal, "3000.9/s"}}}),
+        CalcCase{
+            "largest_regeneration_fits",
+            [] { return With(PlainMana(32767), [](SheetState& s) { s.Lbl_ManaHeal = "+999"; }); },
+            {{Ctl::Lbl_Heal, "3000.9/s"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalcStatus, TotalsAreStartPlusAdded) {
@@ -202,7 +182,9 @@ struct OverflowCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OverflowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalcOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 
@@ -227,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         OverflowCase{"life_bonus", [](SheetState& s) { s.Lbl_Enchant[0] = "40000"; }},
         OverflowCase{"percentage", [](SheetState& s) { s.Lbl_Enchant[2] = "+99999"; }},
         OverflowCase{"regeneration", [](SheetState& s) { s.Lbl_ManaHeal = "+9999999"; }},
-        OverflowCase{"infinite_text", [](SheetState& s) { s.Lbl_ManaHeal = std::string(400, '9'); }}),
+        OverflowCase{"infinite_text",
+                     [](SheetState& s) { s.Lbl_ManaHeal = std::string(400, '9'); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalcStatus, StaminaAbove16BitsIsNoOverflow) {
