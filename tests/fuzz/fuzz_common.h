@@ -1,5 +1,6 @@
 // What the fuzz targets share: a scratch folder of this process, raw file
-// access that bypasses the profile module, and a notifier that counts boxes.
+// access that bypasses the profile module, a notifier that counts boxes, and
+// the checks on what a load leaves behind.
 #pragma once
 
 #include <fcntl.h>
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "charfile/charfile.h"
 #include "profile/file_ops.h"
 #include "profile/notifier.h"
+#include "rules/numbers.h"
+#include "rules/sheet.h"
 
 namespace orrinwick::fuzz {
 
@@ -64,7 +68,9 @@ inline const std::filesystem::path& ScratchDir() {
   return dir;
 }
 
-inline std::string ScratchFile(const char* name) { return (ScratchDir() / name).string(); }
+inline std::string ScratchFile(const char* name) {
+  return (ScratchDir() / name).string();
+}
 
 inline void WriteRaw(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -113,5 +119,24 @@ class CountingNotifier final : public Notifier {
   }
   std::vector<Box> boxes;
 };
+
+// What any load leaves: refused, with one "読込エラー" box telling the error
+// and the sheet exactly as `before`; or loaded, with no such box, the unspent
+// count on the point budget and the level in range. True when it loaded.
+inline bool CheckLoadOutcome(const Sheet& sheet, const SheetState& before, const LoadResult& result,
+                             const CountingNotifier& notify) {
+  if (!result.ok) {
+    FUZZ_CHECK(sheet.State() == before);
+    FUZZ_CHECK(notify.boxes.size() == 1);
+    FUZZ_CHECK(notify.boxes[0].caption == kLoadErrorCaption);
+    FUZZ_CHECK(notify.boxes[0].text == result.error);
+    return false;
+  }
+  for (const Box& box : notify.boxes) FUZZ_CHECK(box.caption != kLoadErrorCaption);
+  const SheetState& loaded = sheet.State();
+  FUZZ_CHECK(NumVal(loaded.Lbl_Bonus) == BudgetFormula(loaded));
+  FUZZ_CHECK(loaded.HScr_LV >= 1 && loaded.HScr_LV <= 99);
+  return true;
+}
 
 }  // namespace orrinwick::fuzz

@@ -10,7 +10,6 @@
 #include "fuzz_common.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/file_ops.h"
-#include "rules/numbers.h"
 #include "rules/sheet.h"
 
 namespace {
@@ -49,17 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SheetState before = sheet.Snapshot();
 
   const LoadResult result = LoadCharFile(sheet, path, notify);
-  if (!result.ok) {
-    FUZZ_CHECK(sheet.State() == before);
-    FUZZ_CHECK(notify.boxes.size() == 1);
-    FUZZ_CHECK(notify.boxes[0].caption == kLoadErrorCaption);
-    FUZZ_CHECK(notify.boxes[0].text == result.error);
-    return 0;
-  }
-  for (const Box& box : notify.boxes) FUZZ_CHECK(box.caption != kLoadErrorCaption);
+  if (!CheckLoadOutcome(sheet, before, result, notify)) return 0;
   const SheetState& loaded = sheet.State();
-  FUZZ_CHECK(NumVal(loaded.Lbl_Bonus) == BudgetFormula(loaded));
-  FUZZ_CHECK(loaded.HScr_LV >= 1 && loaded.HScr_LV <= 99);
   FUZZ_CHECK(loaded.ClassIndex >= 0 && loaded.ClassIndex < loaded.ClassCount);
 
   if (!FitsOneRead(loaded)) return 0;
