@@ -13,12 +13,19 @@
 #include "profile/Mod_IniFile.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
+#include "tool_test_util.h"
 #include "tools/sheet_tool.h"
 
 namespace orrinwick {
 namespace {
 
 namespace fs = std::filesystem;
+using tool_testing::Cells;
+using tool_testing::ExpectUsage;
+using tool_testing::Lines;
+using tool_testing::Output;
+using tool_testing::Quiet;
+using tool_testing::UsageCase;
 
 constexpr const char* kSettings =
     "[Class]\nClass-00=Thornwarden\n"
@@ -26,39 +33,16 @@ constexpr const char* kSettings =
     "StartSTAM=90\nStartLIFE=60\nStartMANA=12\n"
     "UpSTAM=1\nUpLIFE=2.5\nUpMANA=1.1\nVIT2STAM=1\nVIT2LIFE=3\nENE2MANA=1.5\n";
 
-class Quiet final : public Notifier {
- public:
-  void Notify(const std::string&, const std::string&) override {}
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // A line with its runs of two or more blanks taken as cell borders, and the
 // cells joined by one blank: "LIFE  (10 - 1) × 2.5  22.5" stays readable.
-std::string Cells(const std::string& line) {
+std::string JoinedCells(const std::string& line) {
   std::string out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i >= line.size()) break;
-    size_t end = line.find("  ", i);
-    if (end == std::string::npos) end = line.size();
+  for (const std::string& cell : Cells(line)) {
     if (!out.empty()) out += ' ';
-    out += line.substr(i, end - i);
-    i = end;
+    out += cell;
   }
   return out;
 }
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
 
 class SheetExplainTest : public ::testing::Test {
  protected:
@@ -97,9 +81,9 @@ class SheetExplainTest : public ::testing::Test {
     return path;
   }
 
-  Result Run(std::vector<std::string> args) {
+  Output Run(std::vector<std::string> args) {
     std::ostringstream out, err;
-    Result r;
+    Output r;
     r.status = sheet_tool::Run(args, settings_, out, err);
     r.out = out.str();
     r.err = err.str();
@@ -108,7 +92,7 @@ class SheetExplainTest : public ::testing::Test {
 
   // The text the tool's table prints for a figure of a file.
   std::string TableText(const std::string& file, const Figure& figure) {
-    const Result r = Run({file});
+    const Output r = Run({file});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string name = FigureName(figure);
     for (const std::string& line : Lines(r.out)) {
@@ -135,7 +119,7 @@ TEST_F(SheetExplainTest, EachFigureForEachFile) {
     if (!HasBreakdown(figure.id)) continue;
     ++explained;
     const std::string name = FigureName(figure);
-    const Result r = Run({"--explain", name, a_, b_});
+    const Output r = Run({"--explain", name, a_, b_});
     ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = Lines(r.out);
@@ -155,7 +139,7 @@ TEST_F(SheetExplainTest, EachFigureForEachFile) {
         std::string want = l.words;
         for (const std::string* cell : {&l.step, &l.value})
           if (!cell->empty()) want += " " + *cell;
-        EXPECT_EQ(Cells(lines[at++]), want) << r.out;
+        EXPECT_EQ(JoinedCells(lines[at++]), want) << r.out;
       }
       const std::string shown = TableText(files[k], figure);
       EXPECT_EQ(b->shown, shown) << name;
@@ -173,22 +157,13 @@ TEST_F(SheetExplainTest, EachFigureForEachFile) {
 TEST_F(SheetExplainTest, RefusedFileLeavesTheOthers) {
   const std::string bad = (dir_ / "bad.st").string();
   std::ofstream(bad, std::ios::binary) << "[Other]\nkey=1\n";
-  const Result r = Run({"--explain=LIFE", bad, b_});
+  const Output r = Run({"--explain=LIFE", bad, b_});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), b_ + ": LIFE");
   EXPECT_EQ(r.out.find(bad), std::string::npos);
-}
-
-struct UsageCase {
-  const char* name;
-  std::vector<std::string> args;
-};
-
-void PrintTo(const UsageCase& c, std::ostream* os) {
-  *os << c.name;
 }
 
 class ExplainUsageTest : public SheetExplainTest,
@@ -198,10 +173,7 @@ TEST_P(ExplainUsageTest, ExitsWithTwoAndTheUsage) {
   std::vector<std::string> args = GetParam().args;
   for (std::string& a : args)
     if (a == "A") a = a_;
-  const Result r = Run(args);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("usage: orrinwick-sheet"), std::string::npos) << r.err;
+  ExpectUsage(Run(args));
 }
 
 INSTANTIATE_TEST_SUITE_P(

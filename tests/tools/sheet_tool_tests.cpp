@@ -21,7 +21,9 @@
 
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
+#include "recording.h"
 #include "rules/numbers.h"
+#include "tool_test_util.h"
 #include "tools/sheet_tool.h"
 
 extern char** environ;
@@ -32,49 +34,14 @@ namespace {
 namespace fs = std::filesystem;
 using sheet_tool::DisplayWidth;
 using sheet_tool::JsonString;
-
-class SilentRecorder final : public Notifier {
- public:
-  void Notify(const std::string&, const std::string&) override {}
-};
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The cells of a table line: runs of two or more blanks separate them.
-std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i >= line.size()) break;
-    size_t end = line.find("  ", i);
-    if (end == std::string::npos) end = line.size();
-    cells.push_back(line.substr(i, end - i));
-    i = end;
-  }
-  return cells;
-}
-
-struct Output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ReadBytes;
+using testing::WriteBytes;
+using tool_testing::Cells;
+using tool_testing::ExpectUsage;
+using tool_testing::Lines;
+using tool_testing::Output;
+using tool_testing::Quiet;
+using tool_testing::UsageCase;
 
 // Three invented classes: ASCII, full-width and half-width katakana names.
 constexpr const char* kSettings =
@@ -165,7 +132,7 @@ class SheetToolTest : public ::testing::Test {
   // What the window's Load command makes of a file, from the core itself.
   SheetState LoadedState(const std::string& file, const std::string& settings) {
     Mod_IniFile::Ini_Init(settings);
-    SilentRecorder quiet;
+    Quiet quiet;
     Sheet sheet(quiet);
     sheet.StartUp();
     EXPECT_TRUE(LoadCharFile(sheet, file, quiet).ok);
@@ -293,24 +260,12 @@ TEST_F(SheetToolTest, DefaultSettingsAreTheWindowsBesideTheProgram) {
   EXPECT_NE(o.out.find("\"Lbl_LIFE\": " + JsonString(expected.Lbl_LIFE) + ","), std::string::npos);
 }
 
-struct UsageCase {
-  const char* name;
-  std::vector<std::string> args;
-};
-
-void PrintTo(const UsageCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class UsageTest : public SheetToolTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(UsageTest, ExitsWithTwoAndTheUsage) {
   std::vector<std::string> args;
   for (const std::string& a : GetParam().args) args.push_back(a == "A" ? a_ : a == "B" ? b_ : a);
-  const Output o = Run(args);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err.find("usage: orrinwick-sheet"), std::string::npos) << o.err;
+  ExpectUsage(Run(args));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -697,7 +652,7 @@ TEST_P(CodeFileTest, CodeGivesTheFiguresOfItsFile) {
   EXPECT_NE(from_code.out.find("{\"file\": " + JsonString(lines[0]) + ","), std::string::npos);
   // The core loads the code to the same sheet as the file.
   Mod_IniFile::Ini_Init(settings_);
-  SilentRecorder quiet;
+  Quiet quiet;
   Sheet sheet(quiet);
   sheet.StartUp();
   ASSERT_TRUE(LoadBuildCode(sheet, lines[0], quiet).ok);
@@ -802,7 +757,7 @@ TEST_F(SheetToolTest, RandomBuildsGiveTheSameFiguresFromFileCodeAndSheet) {
   EXPECT_EQ(from_codes, from_files);
 
   Mod_IniFile::Ini_Init(settings_);
-  SilentRecorder quiet;
+  Quiet quiet;
   for (size_t i = 0; i < files.size(); ++i) {
     Sheet sheet(quiet);
     sheet.StartUp();

@@ -1,0 +1,69 @@
+// What the orrinwick-sheet tests share: a notifier that says nothing, what a
+// run gave, the lines of a text and the cells of a table line, and the rows of
+// the usage tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "profile/notifier.h"
+
+namespace orrinwick::tool_testing {
+
+class Quiet final : public Notifier {
+ public:
+  void Notify(const std::string&, const std::string&) override {}
+};
+
+// A run's exit status and what it printed.
+struct Output {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The cells of a table line: runs of two or more blanks separate them.
+inline std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size()) break;
+    size_t end = line.find("  ", i);
+    if (end == std::string::npos) end = line.size();
+    cells.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return cells;
+}
+
+// Arguments the tool refuses with its usage; "A" ("B") stands for a file the
+// test made.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+inline void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Exit status 2, nothing on standard output and the usage on standard error.
+inline void ExpectUsage(const Output& o) {
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("usage: orrinwick-sheet"), std::string::npos) << o.err;
+}
+
+}  // namespace orrinwick::tool_testing
