@@ -16,6 +16,7 @@ namespace {
 
 using testing::RecordingNotifier;
 using testing::ScratchDir;
+using testing::UseSettings;
 using testing::WriteBytes;
 
 // The seventeen values in file order.
@@ -266,15 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
 class BuildTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = dir_ / "orrinwick.ini";
-    WriteBytes(settings_, testing::kSettings);
-    Mod_IniFile::Ini_Init(settings_);
+    UseSettings(dir_);
     sheet_.StartUp();
     other_.StartUp();
   }
 
   ScratchDir dir_;
-  std::string settings_;
   RecordingNotifier rec_;
   Sheet sheet_{rec_};
   Sheet other_;

@@ -19,6 +19,7 @@ namespace {
 
 using testing::RecordingNotifier;
 using testing::ScratchDir;
+using testing::UseSettings;
 using testing::WriteBytes;
 
 // A file's seventeen texts in file order: Version, Class, LV, STR, DEX, VIT,
@@ -50,9 +51,7 @@ std::string& At(CharFileTexts& t, std::string_view section, std::string_view key
 class EntryFixture {
  public:
   EntryFixture() {
-    settings_ = dir_ / "orrinwick.ini";
-    WriteBytes(settings_, testing::kSettings);
-    Mod_IniFile::Ini_Init(settings_);
+    UseSettings(dir_);
     sheet_.StartUp();
   }
 
@@ -70,7 +69,6 @@ class EntryFixture {
   }
 
   ScratchDir dir_;
-  std::string settings_;
   RecordingNotifier rec_;
   Sheet sheet_{rec_};
 };

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::RecordingNotifier;
 using testing::ScratchDir;
+using testing::UseSettings;
 using testing::WriteBytes;
 
 // One key of a hand-written character file: its value, or nullopt to leave
@@ -75,9 +76,7 @@ std::vector<Key> With(std::vector<Key> keys, const std::string& section, const s
 class CharFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = dir_ / "orrinwick.ini";
-    WriteBytes(settings_, testing::kSettings);
-    Mod_IniFile::Ini_Init(settings_);
+    settings_ = UseSettings(dir_);
     sheet_.StartUp();
     rec_.boxes.clear();
   }

@@ -70,4 +70,13 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Writes kSettings into `dir` as orrinwick.ini and makes it the settings file
+// of the run; returns its path.
+inline std::string UseSettings(const ScratchDir& dir) {
+  const std::string path = dir / "orrinwick.ini";
+  WriteBytes(path, kSettings);
+  Mod_IniFile::Ini_Init(path);
+  return path;
+}
+
 }  // namespace orrinwick::testing
