@@ -31,10 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# fail, first_class_name, json_has
+# shellcheck source=tests/install/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 prefix=$work/prefix
 "$cmake_cmd" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 \
@@ -42,10 +41,6 @@ prefix=$work/prefix
 
 appdir=$prefix/lib/orrinwick
 [ -f "$appdir/orrinwick.ini" ] || fail "settings file not installed at $appdir/orrinwick.ini"
-
-# first_class_name, json_has
-# shellcheck source=tests/install/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Layer libraries are static: only system libraries may be needed, and no run
 # path may point back into the build tree.

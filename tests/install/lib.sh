@@ -1,5 +1,11 @@
 # Helpers for the tests that run installed or unpacked programs; sourced.
 
+# Stops the test with a message on standard error.
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
 # The first class name of a settings file: the lowest Class-NN key of
 # section [Class] with a non-empty value, in UTF-8 as the programs print it.
 first_class_name() {

@@ -18,7 +18,7 @@ built_sheet=$6
 have_window=$7
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# first_class_name, json_has
+# fail, first_class_name, json_has
 # shellcheck source=tests/install/lib.sh
 source "$here/../install/lib.sh"
 
@@ -35,11 +35,6 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orrinwick-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 "$cpack_cmd" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
