@@ -16,7 +16,6 @@ namespace {
 
 using testing::RecordingNotifier;
 using testing::ScratchDir;
-using testing::UseSettings;
 using testing::WriteBytes;
 
 // The seventeen values in file order.
@@ -267,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 class BuildTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseSettings(dir_);
+    testing::UseSettings(dir_);
     sheet_.StartUp();
     other_.StartUp();
   }

@@ -19,7 +19,6 @@ namespace {
 
 using testing::RecordingNotifier;
 using testing::ScratchDir;
-using testing::UseSettings;
 using testing::WriteBytes;
 
 // A file's seventeen texts in file order: Version, Class, LV, STR, DEX, VIT,
@@ -51,7 +50,7 @@ std::string& At(CharFileTexts& t, std::string_view section, std::string_view key
 class EntryFixture {
  public:
   EntryFixture() {
-    UseSettings(dir_);
+    testing::UseSettings(dir_);
     sheet_.StartUp();
   }
 

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::RecordingNotifier;
 using testing::ScratchDir;
-using testing::UseSettings;
 using testing::WriteBytes;
 
 // One key of a hand-written character file: its value, or nullopt to leave
@@ -76,7 +75,7 @@ std::vector<Key> With(std::vector<Key> keys, const std::string& section, const s
 class CharFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = UseSettings(dir_);
+    settings_ = testing::UseSettings(dir_);
     sheet_.StartUp();
     rec_.boxes.clear();
   }

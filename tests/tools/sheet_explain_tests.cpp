@@ -20,12 +20,7 @@ namespace orrinwick {
 namespace {
 
 namespace fs = std::filesystem;
-using tool_testing::Cells;
-using tool_testing::ExpectUsage;
-using tool_testing::Lines;
-using tool_testing::Output;
-using tool_testing::Quiet;
-using tool_testing::UsageCase;
+using namespace tool_testing;
 
 constexpr const char* kSettings =
     "[Class]\nClass-00=Thornwarden\n"

@@ -36,12 +36,7 @@ using sheet_tool::DisplayWidth;
 using sheet_tool::JsonString;
 using testing::ReadBytes;
 using testing::WriteBytes;
-using tool_testing::Cells;
-using tool_testing::ExpectUsage;
-using tool_testing::Lines;
-using tool_testing::Output;
-using tool_testing::Quiet;
-using tool_testing::UsageCase;
+using namespace tool_testing;
 
 // Three invented classes: ASCII, full-width and half-width katakana names.
 constexpr const char* kSettings =
