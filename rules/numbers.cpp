@@ -9,13 +9,17 @@
 namespace orrinwick {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 struct NumberSpan {
-  size_t sign = 0;     // position of the sign, or npos
-  size_t begin = 0;    // first character after the sign
-  size_t end = 0;      // one past the last character of the number
+  size_t sign = 0;   // position of the sign, or npos
+  size_t begin = 0;  // first character after the sign
+  size_t end = 0;    // one past the last character of the number
   bool negative = false;
   bool any_digit = false;
 };
@@ -138,7 +142,9 @@ std::optional<int16_t> TextToInt16(std::string_view text) {
   return ToInt16(*v);
 }
 
-std::string IntText(long long value) { return std::to_string(value); }
+std::string IntText(long long value) {
+  return std::to_string(value);
+}
 
 std::string Format00(long long value) {
   std::string digits = std::to_string(value < 0 ? -value : value);

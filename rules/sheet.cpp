@@ -18,37 +18,52 @@ struct CtlInfo {
 };
 
 constexpr CtlInfo kControls[] = {
-    {Ctl::Lbl_Class, "Lbl_Class", 1},       {Ctl::Lbl_LV, "Lbl_LV", 1},
-    {Ctl::Lbl_Bonus, "Lbl_Bonus", 1},       {Ctl::Lbl_Status, "Lbl_Status", 4},
-    {Ctl::Lbl_STAMINA, "Lbl_STAMINA", 1},   {Ctl::Lbl_LIFE, "Lbl_LIFE", 1},
-    {Ctl::Lbl_RealLife, "Lbl_RealLife", 1}, {Ctl::Lbl_MANA, "Lbl_MANA", 1},
-    {Ctl::Lbl_RealMana, "Lbl_RealMana", 1}, {Ctl::Lbl_Enchant, "Lbl_Enchant", 3},
-    {Ctl::Lbl_ManaHeal, "Lbl_ManaHeal", 1}, {Ctl::Lbl_Heal, "Lbl_Heal", 1},
-    {Ctl::HScr_Class, "HScr_Class", 1},     {Ctl::HScr_LV, "HScr_LV", 1},
-    {Ctl::HScr_Status, "HScr_Status", 4},   {Ctl::HScr_Enchant, "HScr_Enchant", 3},
+    {Ctl::Lbl_Class, "Lbl_Class", 1},         {Ctl::Lbl_LV, "Lbl_LV", 1},
+    {Ctl::Lbl_Bonus, "Lbl_Bonus", 1},         {Ctl::Lbl_Status, "Lbl_Status", 4},
+    {Ctl::Lbl_STAMINA, "Lbl_STAMINA", 1},     {Ctl::Lbl_LIFE, "Lbl_LIFE", 1},
+    {Ctl::Lbl_RealLife, "Lbl_RealLife", 1},   {Ctl::Lbl_MANA, "Lbl_MANA", 1},
+    {Ctl::Lbl_RealMana, "Lbl_RealMana", 1},   {Ctl::Lbl_Enchant, "Lbl_Enchant", 3},
+    {Ctl::Lbl_ManaHeal, "Lbl_ManaHeal", 1},   {Ctl::Lbl_Heal, "Lbl_Heal", 1},
+    {Ctl::HScr_Class, "HScr_Class", 1},       {Ctl::HScr_LV, "HScr_LV", 1},
+    {Ctl::HScr_Status, "HScr_Status", 4},     {Ctl::HScr_Enchant, "HScr_Enchant", 3},
     {Ctl::HScr_ManaHeal, "HScr_ManaHeal", 1}, {Ctl::Chk_Bonus, "Chk_Bonus", 3},
     {Ctl::Chk_Life, "Chk_Life", 3},
 };
 
-const CtlInfo& Info(Ctl c) { return kControls[static_cast<size_t>(c)]; }
+const CtlInfo& Info(Ctl c) {
+  return kControls[static_cast<size_t>(c)];
+}
 
 // The caption or value of a control in a state.
 std::string& CaptionOf(SheetState& s, ControlId id) {
   const auto i = static_cast<size_t>(id.index);
   switch (id.ctl) {
-    case Ctl::Lbl_Class: return s.Lbl_Class;
-    case Ctl::Lbl_LV: return s.Lbl_LV;
-    case Ctl::Lbl_Bonus: return s.Lbl_Bonus;
-    case Ctl::Lbl_Status: return s.Lbl_Status.at(i);
-    case Ctl::Lbl_STAMINA: return s.Lbl_STAMINA;
-    case Ctl::Lbl_LIFE: return s.Lbl_LIFE;
-    case Ctl::Lbl_RealLife: return s.Lbl_RealLife;
-    case Ctl::Lbl_MANA: return s.Lbl_MANA;
-    case Ctl::Lbl_RealMana: return s.Lbl_RealMana;
-    case Ctl::Lbl_Enchant: return s.Lbl_Enchant.at(i);
-    case Ctl::Lbl_ManaHeal: return s.Lbl_ManaHeal;
-    case Ctl::Lbl_Heal: return s.Lbl_Heal;
-    default: break;
+    case Ctl::Lbl_Class:
+      return s.Lbl_Class;
+    case Ctl::Lbl_LV:
+      return s.Lbl_LV;
+    case Ctl::Lbl_Bonus:
+      return s.Lbl_Bonus;
+    case Ctl::Lbl_Status:
+      return s.Lbl_Status.at(i);
+    case Ctl::Lbl_STAMINA:
+      return s.Lbl_STAMINA;
+    case Ctl::Lbl_LIFE:
+      return s.Lbl_LIFE;
+    case Ctl::Lbl_RealLife:
+      return s.Lbl_RealLife;
+    case Ctl::Lbl_MANA:
+      return s.Lbl_MANA;
+    case Ctl::Lbl_RealMana:
+      return s.Lbl_RealMana;
+    case Ctl::Lbl_Enchant:
+      return s.Lbl_Enchant.at(i);
+    case Ctl::Lbl_ManaHeal:
+      return s.Lbl_ManaHeal;
+    case Ctl::Lbl_Heal:
+      return s.Lbl_Heal;
+    default:
+      break;
   }
   std::abort();  // not a caption: a programming error
 }
@@ -56,25 +71,43 @@ std::string& CaptionOf(SheetState& s, ControlId id) {
 int16_t& ValueOf(SheetState& s, ControlId id) {
   const auto i = static_cast<size_t>(id.index);
   switch (id.ctl) {
-    case Ctl::HScr_Class: return s.HScr_Class;
-    case Ctl::HScr_LV: return s.HScr_LV;
-    case Ctl::HScr_Status: return s.HScr_Status.at(i);
-    case Ctl::HScr_Enchant: return s.HScr_Enchant.at(i);
-    case Ctl::HScr_ManaHeal: return s.HScr_ManaHeal;
-    case Ctl::Chk_Bonus: return s.Chk_Bonus.at(i);
-    case Ctl::Chk_Life: return s.Chk_Life.at(i);
-    default: break;
+    case Ctl::HScr_Class:
+      return s.HScr_Class;
+    case Ctl::HScr_LV:
+      return s.HScr_LV;
+    case Ctl::HScr_Status:
+      return s.HScr_Status.at(i);
+    case Ctl::HScr_Enchant:
+      return s.HScr_Enchant.at(i);
+    case Ctl::HScr_ManaHeal:
+      return s.HScr_ManaHeal;
+    case Ctl::Chk_Bonus:
+      return s.Chk_Bonus.at(i);
+    case Ctl::Chk_Life:
+      return s.Chk_Life.at(i);
+    default:
+      break;
   }
   std::abort();  // not a bar or a box: a programming error
 }
 
 }  // namespace
 
-bool IsCaption(Ctl c) { return c <= Ctl::Lbl_Heal; }
-bool IsBar(Ctl c) { return c >= Ctl::HScr_Class && c <= Ctl::HScr_ManaHeal; }
-bool IsCheck(Ctl c) { return c == Ctl::Chk_Bonus || c == Ctl::Chk_Life; }
-int ArraySize(Ctl c) { return Info(c).size; }
-const char* ControlName(Ctl c) { return Info(c).name; }
+bool IsCaption(Ctl c) {
+  return c <= Ctl::Lbl_Heal;
+}
+bool IsBar(Ctl c) {
+  return c >= Ctl::HScr_Class && c <= Ctl::HScr_ManaHeal;
+}
+bool IsCheck(Ctl c) {
+  return c == Ctl::Chk_Bonus || c == Ctl::Chk_Life;
+}
+int ArraySize(Ctl c) {
+  return Info(c).size;
+}
+const char* ControlName(Ctl c) {
+  return Info(c).name;
+}
 
 const std::vector<ControlId>& AllControls() {
   static const std::vector<ControlId> all = [] {
@@ -86,7 +119,9 @@ const std::vector<ControlId>& AllControls() {
   return all;
 }
 
-double BudgetFormula(const SheetState& s) { return RunBudgetSteps(s).value; }
+double BudgetFormula(const SheetState& s) {
+  return RunBudgetSteps(s).value;
+}
 
 // Marks one user event or start-up: messages met inside it are gathered and
 // shown as at most one per caption when the outermost one ends.
@@ -117,20 +152,28 @@ std::unique_ptr<Sheet> Sheet::Copy(Notifier* notifier) const {
   return copy;
 }
 
-Notifier& Sheet::CurrentNotifier() { return gathering_ ? *gathering_ : *notifier_; }
+Notifier& Sheet::CurrentNotifier() {
+  return gathering_ ? *gathering_ : *notifier_;
+}
 
 void Sheet::Report(ControlId id) {
   if (view_) view_->ControlChanged(id);
 }
 
-std::string& Sheet::CaptionRef(ControlId id) { return CaptionOf(s_, id); }
-int16_t& Sheet::ValueRef(ControlId id) { return ValueOf(s_, id); }
+std::string& Sheet::CaptionRef(ControlId id) {
+  return CaptionOf(s_, id);
+}
+int16_t& Sheet::ValueRef(ControlId id) {
+  return ValueOf(s_, id);
+}
 
 const std::string& Sheet::Caption(ControlId id) const {
   return const_cast<Sheet*>(this)->CaptionRef(id);
 }
 
-int16_t Sheet::Value(ControlId id) const { return const_cast<Sheet*>(this)->ValueRef(id); }
+int16_t Sheet::Value(ControlId id) const {
+  return const_cast<Sheet*>(this)->ValueRef(id);
+}
 
 const std::string& CaptionIn(const SheetState& state, ControlId id) {
   return CaptionOf(const_cast<SheetState&>(state), id);
@@ -157,14 +200,29 @@ void Sheet::SetValue(ControlId id, int16_t value) {
 
 void Sheet::Raise(ControlId id) {
   switch (id.ctl) {
-    case Ctl::HScr_Class: HScr_Class_Change(); break;
-    case Ctl::HScr_LV: HScr_LV_Change(); break;
-    case Ctl::HScr_Status: HScr_Status_Change(id.index); break;
-    case Ctl::HScr_Enchant: HScr_Enchant_Change(id.index); break;
-    case Ctl::HScr_ManaHeal: HScr_ManaHeal_Change(); break;
-    case Ctl::Chk_Bonus: Chk_Bonus_Click(id.index); break;
-    case Ctl::Chk_Life: Chk_Life_Click(id.index); break;
-    default: break;
+    case Ctl::HScr_Class:
+      HScr_Class_Change();
+      break;
+    case Ctl::HScr_LV:
+      HScr_LV_Change();
+      break;
+    case Ctl::HScr_Status:
+      HScr_Status_Change(id.index);
+      break;
+    case Ctl::HScr_Enchant:
+      HScr_Enchant_Change(id.index);
+      break;
+    case Ctl::HScr_ManaHeal:
+      HScr_ManaHeal_Change();
+      break;
+    case Ctl::Chk_Bonus:
+      Chk_Bonus_Click(id.index);
+      break;
+    case Ctl::Chk_Life:
+      Chk_Life_Click(id.index);
+      break;
+    default:
+      break;
   }
 }
 
@@ -280,7 +338,9 @@ void Sheet::Chk_Bonus_Click(int index) {
   SetCaption({Ctl::Lbl_Bonus}, NumText(NumVal(s_.Lbl_Bonus) + delta));
 }
 
-void Sheet::Chk_Life_Click(int /*index*/) { Calc_Status(); }
+void Sheet::Chk_Life_Click(int /*index*/) {
+  Calc_Status();
+}
 
 void Sheet::HScr_Enchant_Change(int index) {
   const auto i = static_cast<size_t>(index);

@@ -40,7 +40,9 @@ bool ReadsAsUtf8(std::string_view bytes) {
   return bytes.substr(0, kBom.size()) == kBom || IsValidUtf8(bytes);
 }
 
-std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+std::string_view CutAtNul(std::string_view s) {
+  return s.substr(0, s.find('\0'));
+}
 
 std::vector<std::string_view> Lines(std::string_view bytes) {
   std::vector<std::string_view> out;

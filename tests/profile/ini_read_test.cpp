@@ -292,8 +292,11 @@ using ReadAll = ProfileTest;
 TEST_F(ReadAll, SameAsOneReadEach) {
   const std::string file = Path("f.ini");
   WriteBytes(file, "[S]\r\nK=1\r\nempty=\r\n[T]\r\nK=\"2\"\r\n");
-  const std::vector<IniKey> keys{{"s", "k", "d"},     {"S", "empty", "d"}, {"t", "K", "d"},
-                                 {"S", "missing", "d"}, {"U", "K", "d"}};
+  const std::vector<IniKey> keys{{"s", "k", "d"},
+                                 {"S", "empty", "d"},
+                                 {"t", "K", "d"},
+                                 {"S", "missing", "d"},
+                                 {"U", "K", "d"}};
   RecordingNotifier notify;
   std::vector<std::string> one_each;
   for (const IniKey& k : keys) one_each.push_back(Ini_Read(k.section, k.key, k.def, file, notify));

@@ -81,7 +81,9 @@ inline bool IsUtf8(const std::string& bytes) {
 // The two encodings a profile file may have, for tables run in both.
 enum class Enc { Utf8, Cp932 };
 
-inline std::string EncName(Enc enc) { return enc == Enc::Utf8 ? "Utf8" : "Cp932"; }
+inline std::string EncName(Enc enc) {
+  return enc == Enc::Utf8 ? "Utf8" : "Cp932";
+}
 
 inline std::string FirstLineEnd(const std::string& text) {
   const std::size_t cut = text.find_first_of("\r\n");

@@ -16,7 +16,9 @@ using testing::SettingsFile;
 
 TEST(ClassList, AllTwentyOneKeysAndNoMore) {
   std::string ini = "[Class]\n";
-  for (int i = 0; i <= 21; ++i) ini += "Class-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=C" + std::to_string(i) + "\n";
+  for (int i = 0; i <= 21; ++i)
+    ini += "Class-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=C" +
+           std::to_string(i) + "\n";
   SettingsFile settings(ini);
   RecordingNotifier notify;
   ClassList list = LoadClassList(notify);
@@ -59,7 +61,9 @@ struct TenthsCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const TenthsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TenthsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TenthsTest : public ::testing::TestWithParam<TenthsCase> {};
 

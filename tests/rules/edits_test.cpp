@@ -34,10 +34,18 @@ class RecordingView : public SheetView {
 };
 
 const ControlId kLV{Ctl::HScr_LV};
-ControlId Status(int i) { return {Ctl::HScr_Status, i}; }
-ControlId Enchant(int i) { return {Ctl::HScr_Enchant, i}; }
-ControlId Bonus(int i) { return {Ctl::Chk_Bonus, i}; }
-ControlId Life(int i) { return {Ctl::Chk_Life, i}; }
+ControlId Status(int i) {
+  return {Ctl::HScr_Status, i};
+}
+ControlId Enchant(int i) {
+  return {Ctl::HScr_Enchant, i};
+}
+ControlId Bonus(int i) {
+  return {Ctl::Chk_Bonus, i};
+}
+ControlId Life(int i) {
+  return {Ctl::Chk_Life, i};
+}
 const ControlId kClass{Ctl::HScr_Class};
 const ControlId kManaHeal{Ctl::HScr_ManaHeal};
 
@@ -106,7 +114,9 @@ struct BudgetCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BudgetCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LevelBudgetTest : public EditsTest, public ::testing::WithParamInterface<BudgetCase> {};
 
@@ -199,15 +209,18 @@ struct StepCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BonusStepTest : public EditsTest, public ::testing::WithParamInterface<StepCase> {};
 
 // Every step, refused or not, rewrites the caption and recalculates.
 TEST_P(BonusStepTest, StepsWithinTheBounds) {
   const StepCase& c = GetParam();
-  const ControlId label = c.bar.ctl == Ctl::HScr_ManaHeal ? ControlId{Ctl::Lbl_ManaHeal}
-                                                          : ControlId{Ctl::Lbl_Enchant, c.bar.index};
+  const ControlId label = c.bar.ctl == Ctl::HScr_ManaHeal
+                              ? ControlId{Ctl::Lbl_ManaHeal}
+                              : ControlId{Ctl::Lbl_Enchant, c.bar.index};
   sheet_.SetCaption(label, c.start);
   sheet_.SetCaption({Ctl::Lbl_Heal}, "stale");
   Click(c.bar, c.direction);
@@ -218,27 +231,26 @@ TEST_P(BonusStepTest, StepsWithinTheBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BonusStepTest,
-    ::testing::Values(StepCase{"life_zero_up", Enchant(0), "0", kSpinUp, "+1"},
-                      StepCase{"life_one_down", Enchant(0), "+1", kSpinDown, "0"},
-                      StepCase{"life_zero_down", Enchant(0), "0", kSpinDown, "-1"},
-                      StepCase{"life_top_stays", Enchant(0), "+999", kSpinUp, "+999"},
-                      StepCase{"life_bottom_stays", Enchant(0), "-999", kSpinDown, "-999"},
-                      StepCase{"loaded_beyond_bound_steps_back", Enchant(1), "+1500", kSpinDown,
-                               "+1499"},
-                      StepCase{"loaded_beyond_bound_stays", Enchant(1), "+1500", kSpinUp, "+1500"},
-                      StepCase{"loaded_fraction_up", Enchant(2), "+2.5", kSpinUp, "+3"},
-                      StepCase{"loaded_fraction_down", Enchant(2), "+2.5", kSpinDown, "+1"},
-                      StepCase{"loaded_empty_up", Enchant(2), "", kSpinUp, "+1"},
-                      StepCase{"regen_zero_down_stays", kManaHeal, "0", kSpinDown, "0"},
-                      StepCase{"regen_top_stays", kManaHeal, "+999", kSpinUp, "+999"},
-                      StepCase{"regen_fraction_up", kManaHeal, "+2.5", kSpinUp, "+3.5"},
-                      StepCase{"regen_fraction_down", kManaHeal, "+2.5", kSpinDown, "+1.5"},
-                      StepCase{"regen_half_down_crosses_zero", kManaHeal, "+0.5", kSpinDown,
-                               "-0.5"},
-                      StepCase{"regen_negative_down_stays", kManaHeal, "-0.5", kSpinDown, "-0.5"},
-                      StepCase{"regen_negative_up", kManaHeal, "-0.5", kSpinUp, "+0.5"},
-                      StepCase{"regen_near_top_passes", kManaHeal, "+998.5", kSpinUp, "+999.5"},
-                      StepCase{"regen_keeps_fifteen_digits", kManaHeal, "+2.3", kSpinDown, "+1.3"}),
+    ::testing::Values(
+        StepCase{"life_zero_up", Enchant(0), "0", kSpinUp, "+1"},
+        StepCase{"life_one_down", Enchant(0), "+1", kSpinDown, "0"},
+        StepCase{"life_zero_down", Enchant(0), "0", kSpinDown, "-1"},
+        StepCase{"life_top_stays", Enchant(0), "+999", kSpinUp, "+999"},
+        StepCase{"life_bottom_stays", Enchant(0), "-999", kSpinDown, "-999"},
+        StepCase{"loaded_beyond_bound_steps_back", Enchant(1), "+1500", kSpinDown, "+1499"},
+        StepCase{"loaded_beyond_bound_stays", Enchant(1), "+1500", kSpinUp, "+1500"},
+        StepCase{"loaded_fraction_up", Enchant(2), "+2.5", kSpinUp, "+3"},
+        StepCase{"loaded_fraction_down", Enchant(2), "+2.5", kSpinDown, "+1"},
+        StepCase{"loaded_empty_up", Enchant(2), "", kSpinUp, "+1"},
+        StepCase{"regen_zero_down_stays", kManaHeal, "0", kSpinDown, "0"},
+        StepCase{"regen_top_stays", kManaHeal, "+999", kSpinUp, "+999"},
+        StepCase{"regen_fraction_up", kManaHeal, "+2.5", kSpinUp, "+3.5"},
+        StepCase{"regen_fraction_down", kManaHeal, "+2.5", kSpinDown, "+1.5"},
+        StepCase{"regen_half_down_crosses_zero", kManaHeal, "+0.5", kSpinDown, "-0.5"},
+        StepCase{"regen_negative_down_stays", kManaHeal, "-0.5", kSpinDown, "-0.5"},
+        StepCase{"regen_negative_up", kManaHeal, "-0.5", kSpinUp, "+0.5"},
+        StepCase{"regen_near_top_passes", kManaHeal, "+998.5", kSpinUp, "+999.5"},
+        StepCase{"regen_keeps_fifteen_digits", kManaHeal, "+2.3", kSpinDown, "+1.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditsTest, CaptionBeyondSixteenBitsIsLeftAlone) {
@@ -283,7 +295,9 @@ struct RestoreCase {
   std::vector<ControlId> reported;
   bool all = false;  // every control, in place of `reported`
 };
-void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const RestoreCase kRestoreCases[] = {
     {"nothing", [](SheetState&) {}, {}},
@@ -425,12 +439,22 @@ TEST(EditProperty, BudgetHoldsOverRandomSequences) {
       const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
       const int16_t dir = pick(2) ? kSpinUp : kSpinDown;
       switch (kind) {
-        case 0: sheet.UserSetValue(kClass, dir); break;
-        case 1: sheet.UserSetValue(kLV, static_cast<int16_t>(1 + pick(99))); break;
+        case 0:
+          sheet.UserSetValue(kClass, dir);
+          break;
+        case 1:
+          sheet.UserSetValue(kLV, static_cast<int16_t>(1 + pick(99)));
+          break;
         case 2:
-        case 3: sheet.UserSetValue(Status(pick(4)), dir); break;
-        case 4: sheet.UserSetValue(Bonus(pick(3)), static_cast<int16_t>(pick(2))); break;
-        case 5: sheet.UserSetValue(Life(pick(3)), static_cast<int16_t>(pick(2))); break;
+        case 3:
+          sheet.UserSetValue(Status(pick(4)), dir);
+          break;
+        case 4:
+          sheet.UserSetValue(Bonus(pick(3)), static_cast<int16_t>(pick(2)));
+          break;
+        case 5:
+          sheet.UserSetValue(Life(pick(3)), static_cast<int16_t>(pick(2)));
+          break;
         default:
           sheet.UserSetValue(pick(4) == 3 ? kManaHeal : Enchant(pick(3)), dir);
           break;

@@ -28,7 +28,9 @@ struct NumberInCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const NumberInCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberInCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NumberInTest : public ::testing::TestWithParam<NumberInCase> {};
 
@@ -83,12 +85,14 @@ TEST_F(ExtrasTest, PreviewMatchesWhatTheStepThenDoes) {
 TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Status, 2}),
             "◀ 変化なし\n▶ Bonus -1, VIT +1, STAMINA +1, LIFE +3");
-  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Class}), "◀ 変化なし\n▶ 巫女, Bonus -5, STR -20, "
-                                                       "DEX -15, VIT -25, ENE -10, STAMINA -81, "
-                                                       "LIFE -62, MANA +29, ManaHeal /s +0.2");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Class}),
+            "◀ 変化なし\n▶ 巫女, Bonus -5, STR -20, "
+            "DEX -15, VIT -25, ENE -10, STAMINA -81, "
+            "LIFE -62, MANA +29, ManaHeal /s +0.2");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Chk_Bonus, 0}), "取ると: Bonus +5");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Chk_Life, 1}), "取ると: LIFE +20");
-  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_LV}), "次のレベル: Bonus +5, STAMINA +1, LIFE +3, MANA +1");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_LV}),
+            "次のレベル: Bonus +5, STAMINA +1, LIFE +3, MANA +1");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_Enchant, 0}),
             "◀ 追加 Life -1, LIFE 追加込み (61)\n▶ 追加 Life +1, LIFE 追加込み (63)");
   EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::Lbl_LIFE}), "");
@@ -100,7 +104,9 @@ struct LevelTipCase {
   int16_t level;
   const char* tip;
 };
-void PrintTo(const LevelTipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LevelTipCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LevelTipTest : public ExtrasTest, public ::testing::WithParamInterface<LevelTipCase> {};
 

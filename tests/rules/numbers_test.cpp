@@ -18,7 +18,9 @@ struct NumValCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const NumValCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumValCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NumValTest : public ::testing::TestWithParam<NumValCase> {};
 
@@ -31,14 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumValCase{"plus_sign", "+50", 50}, NumValCase{"minus_sign", "-3", -3},
                       NumValCase{"empty", "", 0}, NumValCase{"bracketed", "(52)", 0},
                       NumValCase{"leading_blanks", "   12", 12},
-                      NumValCase{"fraction", "+2.5", 2.5},
-                      NumValCase{"stops_at_letter", "1abc", 1},
+                      NumValCase{"fraction", "+2.5", 2.5}, NumValCase{"stops_at_letter", "1abc", 1},
                       NumValCase{"stops_at_slash", "0.6/s", 0.6},
                       NumValCase{"stops_at_second_point", "1.2.3", 1.2},
                       NumValCase{"point_without_digits", "5.", 5},
                       NumValCase{"leading_point", ".5", 0.5}, NumValCase{"sign_only", "-", 0},
-                      NumValCase{"blank_after_sign", "- 5", 0},
-                      NumValCase{"no_exponent", "1e3", 1},
+                      NumValCase{"blank_after_sign", "- 5", 0}, NumValCase{"no_exponent", "1e3", 1},
                       NumValCase{"tenths_exact", "1.3", 1.3}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -55,7 +55,9 @@ struct NumTextCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const NumTextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumTextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NumTextTest : public ::testing::TestWithParam<NumTextCase> {};
 
@@ -83,7 +85,9 @@ struct ToInt16Case {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const ToInt16Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ToInt16Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ToInt16Test : public ::testing::TestWithParam<ToInt16Case> {};
 
@@ -93,16 +97,14 @@ TEST_P(ToInt16Test, RoundsHalfToEvenWithinSixteenBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ToInt16Test,
-    ::testing::Values(ToInt16Case{"tie_down_to_even", 2.5, 2}, ToInt16Case{"tie_up_to_even", 3.5, 4},
-                      ToInt16Case{"negative_tie", -2.5, -2},
-                      ToInt16Case{"just_below_tie", 5.499999999999999, 5},
-                      ToInt16Case{"top", 32767.4, 32767},
-                      ToInt16Case{"tie_at_bottom_stays_in", -32768.5, -32768},
-                      ToInt16Case{"above_top", 32767.5, std::nullopt},
-                      ToInt16Case{"below_bottom", -32769, std::nullopt},
-                      ToInt16Case{"nan", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
-                      ToInt16Case{"infinity", std::numeric_limits<double>::infinity(),
-                                  std::nullopt}),
+    ::testing::Values(
+        ToInt16Case{"tie_down_to_even", 2.5, 2}, ToInt16Case{"tie_up_to_even", 3.5, 4},
+        ToInt16Case{"negative_tie", -2.5, -2}, ToInt16Case{"just_below_tie", 5.499999999999999, 5},
+        ToInt16Case{"top", 32767.4, 32767}, ToInt16Case{"tie_at_bottom_stays_in", -32768.5, -32768},
+        ToInt16Case{"above_top", 32767.5, std::nullopt},
+        ToInt16Case{"below_bottom", -32769, std::nullopt},
+        ToInt16Case{"nan", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        ToInt16Case{"infinity", std::numeric_limits<double>::infinity(), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StrictCase {
@@ -113,7 +115,9 @@ struct StrictCase {
 };
 
 // Rows print as their name in test listings.
-void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StrictCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StrictConversionTest : public ::testing::TestWithParam<StrictCase> {};
 
