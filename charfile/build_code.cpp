@@ -104,7 +104,7 @@ std::optional<int64_t> PlainBonus(std::string_view text) {
     v = static_cast<int64_t>(*magnitude);
   }
   // Only the text the spin bar itself would write.
-  if (BonusText(static_cast<double>(v)) != text) return std::nullopt;
+  if (SignedNumText(static_cast<double>(v)) != text) return std::nullopt;
   return v;
 }
 
@@ -161,8 +161,8 @@ bool GetUsual(BitReader& r, KeyHolds holds, std::string& text) {
       return true;
     case KeyHolds::Caption:
       if (!r.Get(11, v)) return false;
-      text =
-          BonusText(static_cast<double>(static_cast<int64_t>(v) - ((v & 0x400) != 0 ? 0x800 : 0)));
+      text = SignedNumText(
+          static_cast<double>(static_cast<int64_t>(v) - ((v & 0x400) != 0 ? 0x800 : 0)));
       return true;
     case KeyHolds::Box:
       if (!r.Get(1, v)) return false;

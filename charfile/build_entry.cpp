@@ -154,7 +154,7 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
       if (!v || !std::isfinite(*v)) {
         mark(f, kEntryNumber);
       } else {
-        out = BonusText(*v);
+        out = SignedNumText(*v);
       }
       continue;
     }
@@ -165,7 +165,7 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
     } else if (!Fits16(*v)) {
       mark(f, kEntryOutOfRange);
     } else {
-      out = BonusText(*v);
+      out = SignedNumText(*v);
     }
   }
 

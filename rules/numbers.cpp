@@ -177,11 +177,6 @@ std::optional<double> NumberIn(std::string_view text) {
   return std::nullopt;
 }
 
-std::string BonusText(double value) {
-  std::string text = NumText(value);
-  return value > 0 ? "+" + text : text;
-}
-
 std::optional<double> ShownChange(std::string_view before, std::string_view after) {
   const std::optional<double> x = NumberIn(before);
   const std::optional<double> y = NumberIn(after);
@@ -189,12 +184,11 @@ std::optional<double> ShownChange(std::string_view before, std::string_view afte
   return *y - *x;
 }
 
-std::string SignedNumText(double delta) {
+std::string SignedNumText(double value) {
   // Differences of shown decimals carry binary noise (0.6 - 0.5); fifteen
-  // digits hide it, and a difference that rounds away is no change.
-  std::string text = NumText(delta);
-  if (text == "0" || text == "-0") return "0";
-  return delta > 0 ? "+" + text : text;
+  // digits hide it. NumText writes a negative zero as "0".
+  std::string text = NumText(value);
+  return value > 0 ? "+" + text : text;
 }
 
 }  // namespace orrinwick

@@ -45,17 +45,14 @@ namespace orrinwick {
 // name) gives nullopt.
 std::optional<double> NumberIn(std::string_view text);
 
-// The shown form of an equipment or regeneration bonus, as its step writes
-// it: "+" before a positive number, the plain number otherwise ("+5", "0",
-// "-7", "+2.5").
-std::string BonusText(double value);
-
 // The change of a shown figure from `before` to `after`: the difference of
 // the first numbers in the two texts ("(120)" to "(131)" is 11), or nullopt
 // when either holds no number. The companion tool's comparison and the
 // window's compare view both read changes here.
 std::optional<double> ShownChange(std::string_view before, std::string_view after);
 
-// A change as a signed number: "+12", "-0.3", "0".
-std::string SignedNumText(double delta);
+// A number with "+" before it when positive, NumText otherwise: a change
+// ("+12", "-0.3", "0"), and the shown form of an equipment or regeneration
+// bonus as its step writes it ("+5", "0", "-7", "+2.5").
+std::string SignedNumText(double value);
 }  // namespace orrinwick

@@ -359,7 +359,7 @@ void Sheet::HScr_Enchant_Change(int index) {
   } else if (n < 999) {
     ++n;
   }
-  SetCaption({Ctl::Lbl_Enchant, index}, BonusText(n));
+  SetCaption({Ctl::Lbl_Enchant, index}, SignedNumText(n));
   Calc_Status();
   SetValue(bar, kSpinRest);
 }
@@ -374,7 +374,7 @@ void Sheet::HScr_ManaHeal_Change() {
   } else if (v < 999) {
     v += 1;
   }
-  SetCaption({Ctl::Lbl_ManaHeal}, BonusText(v));
+  SetCaption({Ctl::Lbl_ManaHeal}, SignedNumText(v));
   Calc_Status();
   SetValue({Ctl::HScr_ManaHeal}, kSpinRest);
 }
