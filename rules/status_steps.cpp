@@ -42,8 +42,6 @@ bool Grow(GrowthSteps& g, int16_t l1, int16_t added, int16_t per_point10, int16_
 
 bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
   const ClassParams& p = s.Params;
-  st.stage = StatusStage::Totals;
-
   // Attribute totals: 16-bit sums of the starting value and the added points.
   for (size_t i = 0; i < 4; ++i) {
     st.base[i] = p.BaseStat[i];
@@ -54,7 +52,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
     st.status[i] = IntText(*total);
   }
 
-  st.stage = StatusStage::Level;
   st.level = s.HScr_LV;
   const std::optional<int16_t> l1 = Fit16(long{s.HScr_LV} - 1);
   if (!l1) return false;
@@ -62,7 +59,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
 
   // Only the added points count, not the totals: VIT feeds stamina and life,
   // ENE feeds mana.
-  st.stage = StatusStage::Growth;
   if (!Grow(st.stamina, st.l1, s.AddStat[2], p.VIT2STAM10, p.UpSTAM10, p.BaseStat[4]) ||
       !Grow(st.life, st.l1, s.AddStat[2], p.VIT2LIFE10, p.UpLIFE10, p.BaseStat[5]) ||
       !Grow(st.mana, st.l1, s.AddStat[3], p.ENE2MANA10, p.UpMANA10, p.BaseStat[6]))
@@ -79,7 +75,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
   st.life_shown = NumVal(st.life_text);
 
   // Life with equipment: the bonus is rounded to a whole number first.
-  st.stage = StatusStage::LifeBonus;
   st.life_bonus_read = NumVal(s.Lbl_Enchant[0]);
   const std::optional<int16_t> life_bonus = ToInt16(st.life_bonus_read);
   if (!life_bonus) return false;
@@ -89,7 +84,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
 
   // Mana with equipment: the flat bonus first, then the percentage of the
   // mana including it; only M1 and M2 are rounded.
-  st.stage = StatusStage::Mana1;
   st.mana_text = NumText(st.mana.value);
   st.mana_shown = NumVal(st.mana_text);
   st.flat = NumVal(s.Lbl_Enchant[1]);
@@ -97,7 +91,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
   const std::optional<int16_t> m1 = ToInt16(st.m1_sum);
   if (!m1) return false;
   st.m1 = *m1;
-  st.stage = StatusStage::Mana2;
   st.percent = NumVal(s.Lbl_Enchant[2]);
   st.percent_part = (st.m1 * st.percent) / 100;
   st.m2_sum = st.percent_part + st.m1;
@@ -108,7 +101,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
 
   // Mana regained per second, from the mana with equipment, evaluated left to
   // right exactly in this order (the ties of ToInt16 depend on it).
-  st.stage = StatusStage::Heal;
   st.regen = NumVal(s.Lbl_ManaHeal);
   double t = st.m2;
   st.t[0] = t = t * 256;
@@ -123,7 +115,6 @@ bool RunStatusSteps(const SheetState& s, StatusSteps& st) {
   st.tenths = *tenths;
   st.per_second = static_cast<float>(st.tenths / 10.0);
   st.heal = Format0_0(st.per_second) + texts::kHealUnit;
-  st.stage = StatusStage::Done;
   return true;
 }
 

@@ -28,13 +28,7 @@ struct GrowthSteps {
   double value = 0;         // floored + start
 };
 
-// Where the steps stopped: every step before `stage` is filled in. Done when
-// all of them are, otherwise the stage whose 16-bit arithmetic overflowed.
-enum class StatusStage : uint8_t { Totals, Level, Growth, LifeBonus, Mana1, Mana2, Heal, Done };
-
 struct StatusSteps {
-  StatusStage stage = StatusStage::Totals;
-
   // Attribute totals: BaseStat[i] + AddStat[i].
   std::array<int16_t, 4> base{};
   std::array<int16_t, 4> added{};
@@ -80,7 +74,7 @@ struct StatusSteps {
 };
 
 // Runs Calc_Status's steps on a state without writing anything. Returns
-// false at the first 16-bit overflow, with `steps.stage` naming it.
+// false at the first 16-bit overflow.
 bool RunStatusSteps(const SheetState& s, StatusSteps& steps);
 
 // unspent = 5 x (level - 1) + 5 x (taken points-reward boxes) - (added
