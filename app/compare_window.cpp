@@ -185,14 +185,9 @@ void CompareWindow::ReferenceFromFile() {
 }
 
 void CompareWindow::ReferenceFromCode() {
-  const std::string text = code_->text().toStdString();
-  const CodeRead read = ReadBuildText(text);
-  if (!read.texts) {
-    window_.notifier().Notify(read.error, kLoadErrorCaption);
-    return;
-  }
-  const LoadDryRun run = TryLoadCharTexts(window_.sheet(), *read.texts, window_.notifier());
-  if (!run.state) return;
+  const LoadDryRun run =
+      TryLoadBuildText(window_.sheet(), code_->text().toStdString(), window_.notifier());
+  if (!run.state) return;  // refused in a box, as pasting it is refused
   SetReference(*run.state, QString::fromUtf8(texts::kCompareFromCode));
 }
 

@@ -268,12 +268,17 @@ Normalized Normalize(std::string_view text, size_t limit = std::string_view::npo
   return n;
 }
 
-LoadResult LoadRead(Sheet& sheet, CodeRead read, Notifier& notify) {
-  if (read.texts) return LoadCharTexts(sheet, *read.texts, notify);
+// A text that gives no values, refused in the box Load refuses a file in.
+LoadResult RefusedRead(CodeRead read, Notifier& notify) {
   notify.Notify(read.error, kLoadErrorCaption);
   LoadResult refused;
   refused.error = std::move(read.error);
   return refused;
+}
+
+LoadResult LoadRead(Sheet& sheet, CodeRead read, Notifier& notify) {
+  if (read.texts) return LoadCharTexts(sheet, *read.texts, notify);
+  return RefusedRead(std::move(read), notify);
 }
 
 CodeRead Refusal(std::string error) {
@@ -365,6 +370,14 @@ LoadResult LoadBuildCode(Sheet& sheet, std::string_view text, Notifier& notify) 
 
 LoadResult LoadBuildText(Sheet& sheet, std::string_view text, Notifier& notify) {
   return LoadRead(sheet, ReadBuildText(text), notify);
+}
+
+LoadDryRun TryLoadBuildText(const Sheet& sheet, std::string_view text, Notifier& notify) {
+  CodeRead read = ReadBuildText(text);
+  if (read.texts) return TryLoadCharTexts(sheet, *read.texts, notify);
+  LoadDryRun run;
+  run.result = RefusedRead(std::move(read), notify);
+  return run;
 }
 
 }  // namespace orrinwick

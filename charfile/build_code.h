@@ -84,4 +84,8 @@ LoadResult LoadBuildCode(Sheet& sheet, std::string_view text, Notifier& notify);
 // included, with the sheet left as it was.
 LoadResult LoadBuildText(Sheet& sheet, std::string_view text, Notifier& notify);
 
+// As LoadBuildText, with the same refusals, but the sheet is not touched:
+// the state loading the text would give it (TryLoadCharTexts).
+LoadDryRun TryLoadBuildText(const Sheet& sheet, std::string_view text, Notifier& notify);
+
 }  // namespace orrinwick
