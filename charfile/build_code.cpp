@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charfile/charfile_keys.h"
+#include "profile/encoding.h"
 #include "rules/numbers.h"
 
 namespace orrinwick {
@@ -226,23 +227,16 @@ Normalized Normalize(std::string_view text, size_t limit = std::string_view::npo
   Normalized n;
   size_t i = 0;
   while (i < text.size() && n.characters.size() < limit) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    uint32_t cp = b0;
-    size_t len = 1;
+    const profile_detail::Utf8Char u = profile_detail::Utf8CharAt(text, i);
+    char32_t cp = u.length != 0 ? u.code_point : static_cast<unsigned char>(text[i]);
+    size_t len = u.length != 0 ? u.length : 1;
     // Full-width forms (U+FF01..U+FF5E) and the ideographic blank, as an
     // input method for Japanese types them; any other character above ASCII
     // is no part of a code.
-    if (b0 == 0xEF && i + 2 < text.size()) {
-      const auto b1 = static_cast<unsigned char>(text[i + 1]);
-      const auto b2 = static_cast<unsigned char>(text[i + 2]);
-      const uint32_t wide = ((b0 & 0x0FU) << 12) | ((b1 & 0x3FU) << 6) | (b2 & 0x3FU);
-      if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && wide >= 0xFF01 && wide <= 0xFF5E) {
-        cp = wide - 0xFEE0;
-        len = 3;
-      }
-    } else if (text.substr(i, 3) == "\xE3\x80\x80") {
+    if (cp >= 0xFF01 && cp <= 0xFF5E) {
+      cp -= 0xFEE0;
+    } else if (cp == 0x3000) {
       cp = ' ';
-      len = 3;
     }
     if (cp >= 0x80) {
       // The whole UTF-8 sequence, for the message.
