@@ -34,8 +34,7 @@ std::string BuildSummary(const SheetState& s) {
   line(named({Ctl::Lbl_Class}));
   line(named({Ctl::Lbl_LV}) + texts::kSummaryGap + named({Ctl::Lbl_Bonus}));
   for (int i = 0; i < 4; ++i) {
-    const int16_t points = s.AddStat[static_cast<size_t>(i)];
-    const std::string added = points > 0 ? "+" + IntText(points) : IntText(points);
+    const std::string added = SignedNumText(s.AddStat[static_cast<size_t>(i)]);
     line(texts::SummaryAside(named({Ctl::Lbl_Status, i}), added));
   }
   line(named({Ctl::Lbl_STAMINA}));
