@@ -16,17 +16,13 @@ namespace orrinwick {
 
 namespace {
 
-// A double exactly as held: the shortest text that reads back as the same
-// value, never an exponent, "0" for -0.
-std::string Exact(double v) {
+// A number exactly as held: the shortest text that reads back as the same
+// double (or, for the single-precision regeneration, the same float), never
+// an exponent, "0" for -0.
+template <typename Real>
+std::string Exact(Real v) {
   if (v == 0) return "0";
   char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
-std::string Exact(float v) {
-  if (v == 0) return "0";
-  char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
@@ -38,11 +34,6 @@ std::string Tenths(int16_t v) {
 // "a + b", or "a - |b|" when b is negative.
 std::string Plus(const std::string& a, double b) {
   return b < 0 ? texts::BreakdownMinus(a, Exact(-b)) : texts::BreakdownPlus(a, Exact(b));
-}
-
-// A figure's own name, from the figure table: "VIT", "LIFE 追加込み".
-std::string Name(ControlId id) {
-  return FigureLabel(id);
 }
 
 class Lines {
@@ -67,10 +58,10 @@ class Lines {
 // floor(points term + level term) + start: `stat` names the attribute whose
 // added points feed the figure.
 void Growth(Lines& out, const GrowthSteps& g, int stat, int16_t level) {
-  out.Add(texts::BreakdownAddedTo(Name({Ctl::Lbl_Status, stat})),
+  out.Add(texts::BreakdownAddedTo(FigureLabel({Ctl::Lbl_Status, stat})),
           texts::BreakdownTimes(IntText(g.added), Tenths(g.per_point10)), Exact(g.points_term));
-  out.Add(Name({Ctl::Lbl_LV}), texts::BreakdownPerLevel(IntText(level), Tenths(g.per_level10)),
-          Exact(g.level_term));
+  out.Add(FigureLabel({Ctl::Lbl_LV}),
+          texts::BreakdownPerLevel(IntText(level), Tenths(g.per_level10)), Exact(g.level_term));
   out.Add(texts::kBreakdownSum, Plus(Exact(g.points_term), g.level_term), Exact(g.sum));
   out.Add(texts::kBreakdownFloor, Exact(g.sum), Exact(g.floored));
   out.Add(texts::kBreakdownStart, Plus(Exact(g.floored), g.start), Exact(g.value));
@@ -93,12 +84,13 @@ void StatusLines(Lines& out, const StatusSteps& st, ControlId id) {
         const auto k = static_cast<size_t>(q);
         if (!st.life_box[k]) continue;
         const double before = k == 0 ? st.life.value : st.life_after_box[k - 1];
-        out.Add(Name({Ctl::Chk_Life, q}), Plus(Exact(before), 20), Exact(st.life_after_box[k]));
+        out.Add(FigureLabel({Ctl::Chk_Life, q}), Plus(Exact(before), 20),
+                Exact(st.life_after_box[k]));
       }
       return;
     case Ctl::Lbl_RealLife:
-      out.Source(Name({Ctl::Lbl_LIFE}), Exact(st.life_shown));
-      out.Source(Name({Ctl::Lbl_Enchant, 0}), Exact(st.life_bonus_read));
+      out.Source(FigureLabel({Ctl::Lbl_LIFE}), Exact(st.life_shown));
+      out.Source(FigureLabel({Ctl::Lbl_Enchant, 0}), Exact(st.life_bonus_read));
       out.Round(st.life_bonus_read, st.life_bonus);
       if (st.life_bonus != 0)
         out.Add(texts::kBreakdownSum, Plus(Exact(st.life_shown), st.life_bonus),
@@ -108,21 +100,21 @@ void StatusLines(Lines& out, const StatusSteps& st, ControlId id) {
       Growth(out, st.mana, 3, st.level);
       return;
     case Ctl::Lbl_RealMana:
-      out.Source(Name({Ctl::Lbl_MANA}), Exact(st.mana_shown));
-      out.Source(Name({Ctl::Lbl_Enchant, 1}), Exact(st.flat));
+      out.Source(FigureLabel({Ctl::Lbl_MANA}), Exact(st.mana_shown));
+      out.Source(FigureLabel({Ctl::Lbl_Enchant, 1}), Exact(st.flat));
       out.Add(texts::kBreakdownSum, Plus(Exact(st.mana_shown), st.flat), Exact(st.m1_sum));
       out.Round(st.m1_sum, st.m1);
-      out.Add(Name({Ctl::Lbl_Enchant, 2}),
+      out.Add(FigureLabel({Ctl::Lbl_Enchant, 2}),
               texts::BreakdownPercent(IntText(st.m1), Exact(st.percent)), Exact(st.percent_part));
       out.Add(texts::kBreakdownSum, Plus(Exact(st.percent_part), st.m1), Exact(st.m2_sum));
       out.Round(st.m2_sum, st.m2);
       return;
     case Ctl::Lbl_Heal:
       // The seven operations in their order, three lines for their parts.
-      out.Source(Name({Ctl::Lbl_RealMana}), IntText(st.m2));
+      out.Source(FigureLabel({Ctl::Lbl_RealMana}), IntText(st.m2));
       out.Add(texts::kBreakdownBaseRegen, texts::BreakdownBaseRegen(IntText(st.m2)),
               Exact(st.t[1]));
-      out.Add(Name({Ctl::Lbl_ManaHeal}),
+      out.Add(FigureLabel({Ctl::Lbl_ManaHeal}),
               texts::BreakdownRegenBonus(Exact(st.t[1]), Plus(Exact(st.regen), 100)),
               Exact(st.t[3]));
       out.Add(texts::kBreakdownTenths, texts::BreakdownRegenTenths(Exact(st.t[3])), Exact(st.t[6]));
@@ -156,19 +148,20 @@ const std::string& StatusShown(const StatusSteps& st, ControlId id) {
 }
 
 void BudgetLines(Lines& out, const BudgetSteps& b) {
-  out.Add(Name({Ctl::Lbl_LV}), texts::BreakdownLevelPoints(Exact(b.level)), Exact(b.by_level));
+  out.Add(FigureLabel({Ctl::Lbl_LV}), texts::BreakdownLevelPoints(Exact(b.level)),
+          Exact(b.by_level));
   double count = b.by_level;
   for (int q = 0; q < 3; ++q) {
     const auto k = static_cast<size_t>(q);
     if (!b.box[k]) continue;
-    out.Add(Name({Ctl::Chk_Bonus, q}), Plus(Exact(count), 5), Exact(b.after_box[k]));
+    out.Add(FigureLabel({Ctl::Chk_Bonus, q}), Plus(Exact(count), 5), Exact(b.after_box[k]));
     count = b.after_box[k];
   }
   for (int i = 0; i < 4; ++i) {
     const auto k = static_cast<size_t>(i);
     if (b.added[k] == 0) continue;
-    out.Add(texts::BreakdownAddedTo(Name({Ctl::Lbl_Status, i})), Plus(Exact(count), -b.added[k]),
-            Exact(b.after_stat[k]));
+    out.Add(texts::BreakdownAddedTo(FigureLabel({Ctl::Lbl_Status, i})),
+            Plus(Exact(count), -b.added[k]), Exact(b.after_stat[k]));
     count = b.after_stat[k];
   }
 }
@@ -195,7 +188,7 @@ std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id) {
     StatusSteps steps;
     if (!RunStatusSteps(state, steps)) {
       b.overflow = true;
-      out.Add(Name(id), texts::kBreakdownOverflow, "");
+      out.Add(FigureLabel(id), texts::kBreakdownOverflow, "");
       b.lines = out.Take();
       return b;
     }
@@ -203,7 +196,7 @@ std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id) {
     b.shown = StatusShown(steps, id);
   }
   // Nothing is shown beside LIFE or MANA when equipment leaves it unchanged.
-  out.Add(Name(id), b.shown.empty() ? texts::kBreakdownNotShown : "", b.shown);
+  out.Add(FigureLabel(id), b.shown.empty() ? texts::kBreakdownNotShown : "", b.shown);
   b.lines = out.Take();
   return b;
 }
