@@ -181,6 +181,13 @@ std::string ValueIn(const Loaded& loaded, std::string_view section, std::string_
   return CutToBuffer(value, loaded.doc->encoding());
 }
 
+std::vector<std::string> ValuesIn(const Loaded& loaded, const std::vector<IniKey>& keys) {
+  std::vector<std::string> values;
+  values.reserve(keys.size());
+  for (const IniKey& k : keys) values.push_back(ValueIn(loaded, k.section, k.key, k.def));
+  return values;
+}
+
 void ReportUnreadable(const std::string& path, const Loaded& loaded, Notifier& notify) {
   notify.Notify(texts::CannotReadFile(path, loaded.reason), "");
 }
@@ -205,10 +212,7 @@ std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::strin
     ReportUnreadable(path, loaded, notify);
     return std::vector<std::string>(keys.size());
   }
-  std::vector<std::string> values;
-  values.reserve(keys.size());
-  for (const IniKey& k : keys) values.push_back(ValueIn(loaded, k.section, k.key, k.def));
-  return values;
+  return ValuesIn(loaded, keys);
 }
 
 std::optional<std::string> ReadFault(std::string_view file) {
@@ -233,10 +237,7 @@ std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::s
   Loaded loaded;
   loaded.status = Loaded::Status::Ok;
   loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::string(bytes)));
-  std::vector<std::string> values;
-  values.reserve(keys.size());
-  for (const IniKey& k : keys) values.push_back(ValueIn(loaded, k.section, k.key, k.def));
-  return values;
+  return ValuesIn(loaded, keys);
 }
 
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
