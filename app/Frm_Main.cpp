@@ -154,7 +154,7 @@ void Frm_Main::OnWidgetChanged(ControlId id, int value) {
   if (showing_sheet_) return;
   SheetState before = sheet_.Snapshot();
   if (sheet_.UserSetValue(id, static_cast<int16_t>(value)) && planner_)
-    planner_->Record(std::move(before));
+    planner_->Record(std::move(before), Control(id));
   // A refused change (an overflow) leaves the sheet as it was: the widget
   // follows.
   ControlChanged(id);

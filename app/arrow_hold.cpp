@@ -11,8 +11,12 @@ void ArrowHold::Watch(QScrollBar* bar) {
   bar->installEventFilter(this);
 }
 
-bool ArrowHold::BeginsStep() {
+bool ArrowHold::BeginsStep(const QObject* source) {
   if (!mouse_held_ && !key_held_) return true;
+  if (source != held_) {
+    stepped_ = false;
+    return true;
+  }
   if (stepped_) return false;
   stepped_ = true;
   return true;
@@ -26,6 +30,7 @@ bool ArrowHold::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         mouse_held_ = true;
+        held_ = watched;
         stepped_ = false;
       }
       break;
@@ -37,6 +42,7 @@ bool ArrowHold::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
         key_held_ = true;
+        held_ = watched;
         stepped_ = false;
       }
       break;

@@ -45,19 +45,21 @@ Planner::Planner(Frm_Main& window) : window_(window) {
   }
 }
 
-void Planner::Record(SheetState before) {
-  if (!hold_->BeginsStep()) return;
+void Planner::Record(SheetState before, const QObject* source) {
+  if (!hold_->BeginsStep(source)) return;
   history_.Record(std::move(before));
 }
 
 void Planner::Undo() {
   Sheet& sheet = window_.sheet();
   if (std::optional<SheetState> target = history_.Undo(sheet.Snapshot())) sheet.Restore(*target);
+  hold_->Restart();
 }
 
 void Planner::Redo() {
   Sheet& sheet = window_.sheet();
   if (std::optional<SheetState> target = history_.Redo(sheet.Snapshot())) sheet.Restore(*target);
+  hold_->Restart();
 }
 
 void Planner::CopyBuild() {

@@ -30,9 +30,10 @@ class Planner final : public QObject {
   explicit Planner(Frm_Main& window);
 
   // After a user action that changed the sheet: `before` is the state it
-  // started from. Clears the redo steps. The repeats of a held arrow join the
-  // step its first change began.
-  void Record(SheetState before);
+  // started from, `source` the control it came from (nullptr for a load, a
+  // paste or a typed build). Clears the redo steps. The repeats of a held
+  // arrow join the step its first change began.
+  void Record(SheetState before, const QObject* source = nullptr);
 
   void Undo();
   void Redo();

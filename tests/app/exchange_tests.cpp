@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <memory>
@@ -113,6 +114,32 @@ class ExchangeTests : public QObject {
     // One undo step takes the whole paste back.
     Undo(h);
     QCOMPARE(Differs(h, other), QString());
+  }
+
+  // A paste while an arrow is still held down is an undo step of its own, not
+  // part of the hold's step.
+  void PasteDuringAHeldArrowIsAStepOfItsOwn() {
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    CopyCode(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    LevelUp(h, 3);
+    const SheetState start = h.window().sheet().Snapshot();
+
+    QScrollBar* vit = h.Bar(QStringLiteral("HScr_Status(2)"));
+    const QPoint at = BarPart(vit, QStyle::SC_ScrollBarAddLine).center();
+    QTest::mousePress(vit, Qt::LeftButton, Qt::NoModifier, at);
+    const SheetState stepped = h.window().sheet().Snapshot();
+    QVERIFY(!(stepped == start));
+    Press(h, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Differs(h, built), QString());
+    QTest::mouseRelease(vit, Qt::LeftButton, Qt::NoModifier, at);
+
+    Undo(h);
+    QCOMPARE(Differs(h, stepped), QString());
+    Undo(h);
+    QCOMPARE(Differs(h, start), QString());
   }
 
   void CodeFromTheToolLoadsLikeItsFile() {
