@@ -313,7 +313,7 @@ std::string ProfileDoc::FirstLineEnd() const {
   const auto end = static_cast<std::size_t>(FindLineEnd(data + body_, data + n) - data);
   if (end >= n) return "\r\n";
   return (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? "\r\n"
-                                                                    : std::string(1, data[end]);
+                                                                     : std::string(1, data[end]);
 }
 
 std::string ProfileDoc::With(std::string_view section_bytes, std::string_view folded_section,

@@ -63,8 +63,8 @@ class ProfileDoc {
 
   std::string bytes_;
   Encoding enc_ = Encoding::Utf8;
-  bool utf8_ = true;         // names are used as they stand, without decoding
-  std::uint32_t body_ = 0;   // 3 when a byte-order mark opens the file
+  bool utf8_ = true;        // names are used as they stand, without decoding
+  std::uint32_t body_ = 0;  // 3 when a byte-order mark opens the file
   // Open addressing with linear probing, at most three quarters full: each
   // slot holds one past the offset of a section's '[', 0 when free.
   std::vector<std::uint32_t> slots_;
