@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/accessibility.h"
 #include "app/app_info.h"
@@ -115,9 +116,12 @@ void Frm_Main::Form_Load() {
 void Frm_Main::showEvent(QShowEvent* event) {
   if (!centred_ && !event->spontaneous()) {
     centred_ = true;
-    // The icon goes to the window manager once the window is on its way to
-    // the screen: decoding its seven sizes would otherwise hold up the map.
-    QTimer::singleShot(0, this, [this] { setWindowIcon(AppIcon()); });
+    // The icon goes to the window manager once the window is on the screen
+    // (its first expose, its first frame painted): decoding its seven sizes
+    // would otherwise hold up the map. A window mapped where it is not seen
+    // (another desktop) is not exposed: it has its icon a moment later.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    QTimer::singleShot(kIconLatestMs, this, &Frm_Main::SetIcon);
     if (QScreen* s = screen()) {
       QRect r = frameGeometry();
       r.moveCenter(s->geometry().center());
@@ -125,6 +129,21 @@ void Frm_Main::showEvent(QShowEvent* event) {
     }
   }
   QMainWindow::showEvent(event);
+}
+
+bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    watched->removeEventFilter(this);
+    // Queued: the frame of this expose is painted and flushed first.
+    QTimer::singleShot(0, this, &Frm_Main::SetIcon);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Frm_Main::SetIcon() {
+  if (icon_set_) return;
+  icon_set_ = true;
+  setWindowIcon(AppIcon());
 }
 
 void Frm_Main::Register(ControlId id, QWidget* widget) {

@@ -91,6 +91,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ControlChanged(ControlId id) override;
@@ -102,6 +103,11 @@ class Frm_Main final : public QMainWindow, private SheetView {
   void Register(ControlId id, QWidget* widget);
   void OnWidgetChanged(ControlId id, int value);
   void ShowAllControls();
+  void SetIcon();
+
+  // The icon is set at the window's first expose, or this long after it is
+  // shown when it is not exposed by then.
+  static constexpr int kIconLatestMs = 250;
 
   static constexpr size_t kCtlCount = static_cast<size_t>(Ctl::Chk_Life) + 1;
 
@@ -125,6 +131,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   std::array<std::vector<QWidget*>, kCtlCount> controls_;
   bool showing_sheet_ = false;
   bool centred_ = false;
+  bool icon_set_ = false;
   // Undo and redo, the step previews and copying the build (app/planner.h).
   std::unique_ptr<Planner> planner_;
 };

@@ -29,17 +29,23 @@ void FittingLabel::SetDescribesText(bool on) {
 }
 
 void FittingLabel::Refit() {
-  const QString& whole = text();
   // setAccessibleDescription tells a listening screen reader of the change.
-  if (describes_) setAccessibleDescription(whole);
-  if (!isVisible()) {
-    // Measured once shown (showEvent): the window fills its labels, sizes
-    // them and sets their font before its first frame, and a hidden label
-    // paints nothing.
-    shown_ = whole;
+  if (describes_) setAccessibleDescription(text());
+  if (!isVisible() || !measured_) {
+    // Measured at its first paint (or when asked): the window fills its
+    // labels, sizes them and sets their font before its first frame, and
+    // measuring a text loads its glyphs, which would hold up the window's
+    // map when done as the labels are shown.
+    shown_ = text();
     fitted_ = false;
     return;
   }
+  Fit();
+  update();
+}
+
+void FittingLabel::Fit() {
+  const QString& whole = text();
   fitted_ = true;
   const int room = contentsRect().width();
   const QFontMetrics metrics = fontMetrics();
@@ -48,11 +54,29 @@ void FittingLabel::Refit() {
                : metrics.elidedText(whole, Qt::ElideRight, room);
   const QString tip = shown_ == whole ? QString() : PlainToolTip(whole);
   if (toolTip() != tip) setToolTip(tip);
-  update();
+}
+
+void FittingLabel::EnsureFitted() {
+  if (fitted_ || !isVisible()) return;
+  measured_ = true;
+  Fit();
+}
+
+// Asking is measuring: a label is never a const object, only seen through
+// a const view, so the measure that a paint would take is taken here.
+const QString& FittingLabel::ShownText() const {
+  const_cast<FittingLabel*>(this)->EnsureFitted();
+  return shown_;
+}
+
+bool FittingLabel::Elided() const {
+  return ShownText() != text();
 }
 
 void FittingLabel::paintEvent(QPaintEvent* event) {
-  if (!Elided()) {
+  // Measured here, before it is drawn, the first time it is painted.
+  EnsureFitted();
+  if (shown_ == text()) {
     QLabel::paintEvent(event);
     return;
   }
@@ -70,11 +94,6 @@ void FittingLabel::paintEvent(QPaintEvent* event) {
 void FittingLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   Refit();
-}
-
-void FittingLabel::showEvent(QShowEvent* event) {
-  QLabel::showEvent(event);
-  if (!fitted_) Refit();
 }
 
 void FittingLabel::changeEvent(QEvent* event) {

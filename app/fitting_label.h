@@ -25,25 +25,29 @@ class FittingLabel final : public QLabel {
 
   // Shows `text`: whole when it fits, elided otherwise.
   void SetWholeText(const QString& text);
-  // The text as painted now: text() itself, or its elided form. A hidden
-  // label is measured when it is shown; until then this is text().
-  const QString& ShownText() const { return shown_; }
-  bool Elided() const { return shown_ != text(); }
+  // The text as painted now: text() itself, or its elided form. A shown
+  // label is measured at its first paint or when asked here, whichever comes
+  // first; a hidden one gives text().
+  const QString& ShownText() const;
+  bool Elided() const;
   // When on, the accessible description is the whole text.
   void SetDescribesText(bool on);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void Refit();
+  // Measures the text against the room now: shown_ and the tooltip.
+  void Fit();
+  void EnsureFitted();
 
   QString shown_;
   bool describes_ = false;
-  bool fitted_ = false;  // shown_ and the tooltip measured for the text and room now
+  bool fitted_ = false;    // shown_ and the tooltip measured for the text and room now
+  bool measured_ = false;  // measured once: later changes are measured at once
 };
 
 }  // namespace orrinwick

@@ -1,22 +1,74 @@
 #include "app/window_icon.h"
 
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <algorithm>
+#include <array>
 
 namespace orrinwick {
+namespace {
 
-QIcon AppIcon() {
-  QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+constexpr std::array<int, 7> kSizes = {16, 24, 32, 48, 64, 128, 256};
+
+// Decodes a size when it is asked for and keeps nothing: the window system
+// takes each size once, when the icon is set, and keeps its own copy, so
+// holding the seven decoded pictures too would only add to the memory.
+class PngIconEngine final : public QIconEngine {
+ public:
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const int want = std::max(size.width(), size.height());
+    // The smallest picture at least as large, else the largest.
+    int from = kSizes.back();
+    for (int s : kSizes) {
+      if (s >= want) {
+        from = s;
+        break;
+      }
+    }
     // Read as PNG and nothing else: left to guess, the reader first loads
     // every image-format plugin to ask it, which costs more than the pictures.
-    QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/orrinwick.png").arg(size),
+    QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/orrinwick.png").arg(from),
                         "png");
     reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    QPixmap picture = QPixmap::fromImage(reader.read());
+    if (picture.isNull()) return picture;
+    if (picture.width() > size.width() || picture.height() > size.height())
+      picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // A disabled or selected look is made as for any icon.
+    if (mode != QIcon::Normal) return QIcon(picture).pixmap(picture.size(), mode, state);
+    return picture;
   }
-  return icon;
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int want = std::min(std::max(size.width(), size.height()), kSizes.back());
+    const int side = std::min({want, size.width(), size.height()});
+    return QSize(side, side);
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+
+  // Largest first: the window system converts them in this order into one
+  // growing list, which then grows least while the largest is converted.
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (auto s = kSizes.rbegin(); s != kSizes.rend(); ++s) sizes.append(QSize(*s, *s));
+    return sizes;
+  }
+
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("orrinwick-png"); }
+  QIconEngine* clone() const override { return new PngIconEngine; }
+};
+
+}  // namespace
+
+QIcon AppIcon() {
+  return QIcon(new PngIconEngine);
 }
 
 }  // namespace orrinwick

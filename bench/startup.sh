@@ -1,14 +1,18 @@
 #!/bin/bash
 # Start-up of the real window against a bare Qt window with the same widgets,
 # font and texts, and of the real window on a settings file of 10 MiB: in
-# each of RUNS rounds the three are started in turn on one display. For each
+# each of RUNS rounds the three are started one after another on one display. For each
 # start it takes the wall time to exit after the first paint, the time until
 # the window was mapped (exposed) on the display, and the peak memory
 # (maximum resident set). It prints the medians, and the medians of the
 # ratios within each round, where a change of the machine's load between
 # rounds cancels out.
 #
-#   bench/startup.sh BIN_DIR [RUNS]
+#   bench/startup.sh BIN_DIR [RUNS]     (31 rounds unless told)
+#
+# Before the counted rounds come STARTUP_WARMUP rounds (2) that are not
+# counted; the order of the three turns from round to round. STARTUP_CPUS
+# pins the display and all three programs alike to a set of CPUs.
 #
 # BIN_DIR holds orrinwick_startup_window and orrinwick_startup_baseline (a
 # build with -DORRINWICK_BUILD_BENCH=ON puts them in build/bin). The display is
@@ -20,10 +24,18 @@
 #   startup_peak_kib WINDOW BASELINE PAIRED_RATIO
 #   startup_big_map_ms BIG WINDOW PAIRED_RATIO   (10 MiB settings / the sample)
 #   startup_big_peak_kib BIG WINDOW PAIRED_RATIO
+#   startup_map_spread Q1 Q3   (and _peak_, _big_map_, _big_peak_: the
+#                               quartiles of the round ratios)
 set -euo pipefail
 
 bin=${1:?usage: bench/startup.sh BIN_DIR [RUNS]}
-runs=${2:-15}
+runs=${2:-31}
+warmup=${STARTUP_WARMUP:-2}
+# STARTUP_CPUS=4-7 runs the display and every start on those CPUs only
+# (taskset), the same for all three programs.
+cpus=${STARTUP_CPUS:-}
+pin=()
+if [ -n "$cpus" ]; then pin=(taskset -c "$cpus"); fi
 window=$bin/orrinwick_startup_window
 baseline=$bin/orrinwick_startup_baseline
 for p in "$window" "$baseline"; do
@@ -46,7 +58,7 @@ if command -v Xvfb >/dev/null; then
   # The first display number that nobody holds.
   n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  "${pin[@]}" Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -S "/tmp/.X11-unix/X$n" ] && break
@@ -76,7 +88,7 @@ one() {
   local prog=$1 counts=$2 t0 t1
   shift 2
   t0=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/rss" "$prog" "$@" 2>"$work/err" >/dev/null
+  "${pin[@]}" /usr/bin/time -f '%M' -o "$work/rss" "$prog" "$@" 2>"$work/err" >/dev/null
   t1=$(date +%s%N)
   cp "$work/err" "$counts"
   local mapped
@@ -85,9 +97,13 @@ one() {
     'BEGIN { printf "%.2f %d %.2f\n", (t1 - t0) / 1e6, rss, (m - t0) / 1e6 }'
 }
 
-# A first start of each, not counted, so both find the font caches warm.
-one "$window" "$work/counts.window" >/dev/null
-one "$baseline" "$work/counts.baseline" >/dev/null
+# Warm-up rounds, not counted, so that every program finds the font caches,
+# its own pages and the settings file in memory.
+for _ in $(seq "$warmup"); do
+  one "$window" "$work/counts.window" >/dev/null
+  one "$window" /dev/null "$big" >/dev/null
+  one "$baseline" "$work/counts.baseline" >/dev/null
+done
 if ! cmp -s <(grep '^labels=' "$work/counts.window") <(grep '^labels=' "$work/counts.baseline"); then
   echo "startup.sh: the two windows differ in widgets:" >&2
   echo "  window:   $(cat "$work/counts.window")" >&2
@@ -99,10 +115,14 @@ fi
 : >"$work/baseline"
 : >"$work/big"
 : >"$work/pairs"
-for _ in $(seq "$runs"); do
-  w=$(one "$window" /dev/null)
-  g=$(one "$window" /dev/null "$big")
-  b=$(one "$baseline" /dev/null)
+for r in $(seq "$runs"); do
+  # The order turns from round to round, so that none of the three always
+  # starts first, or always right after another.
+  case $((r % 3)) in
+    0) w=$(one "$window" /dev/null); g=$(one "$window" /dev/null "$big"); b=$(one "$baseline" /dev/null) ;;
+    1) b=$(one "$baseline" /dev/null); w=$(one "$window" /dev/null); g=$(one "$window" /dev/null "$big") ;;
+    2) g=$(one "$window" /dev/null "$big"); b=$(one "$baseline" /dev/null); w=$(one "$window" /dev/null) ;;
+  esac
   echo "$w" >>"$work/window"
   echo "$g" >>"$work/big"
   echo "$b" >>"$work/baseline"
@@ -114,6 +134,11 @@ median() {  # column $2 of file $1
   sort -n -k"$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+quartiles() {  # "Q1 Q3" of column $2 of file $1 (the middle half of the values)
+  sort -n -k"$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c }
+    function at(q,  h, i) { h = (NR - 1) * q + 1; i = int(h); return v[i] + (h - i) * (v[i + 1] - v[i]) }
+    END { printf "%.4f %.4f\n", at(0.25), at(0.75) }'
+}
 wt=$(median "$work/window" 1); bt=$(median "$work/baseline" 1)
 wm=$(median "$work/window" 2); bm=$(median "$work/baseline" 2)
 rt=$(awk -v a="$wt" -v b="$bt" 'BEGIN { printf "%.3f", a / b }')
@@ -124,7 +149,7 @@ gm=$(median "$work/big" 2)
 r_map=$(median "$work/pairs" 1); r_peak=$(median "$work/pairs" 2)
 r_bigmap=$(median "$work/pairs" 3); r_bigpeak=$(median "$work/pairs" 4)
 
-echo "display: $display; $runs rounds of the three, in turn; widgets: $(grep '^labels=' "$work/counts.window")"
+echo "display: $display; $warmup warm-up and $runs counted rounds of the three, in a turning order${cpus:+, all on CPUs $cpus}; widgets: $(grep '^labels=' "$work/counts.window")"
 printf '%-22s %10s %12s %16s\n' "" "median ms" "median map ms" "median peak KiB"
 printf '%-22s %10s %12s %16s\n' window "$wt" "$wp" "$wm" baseline "$bt" "$bp" "$bm" \
   "window, 10 MiB settings" "$(median "$work/big" 1)" "$gp" "$gm"
@@ -134,3 +159,8 @@ echo "startup_map_ms $wp $bp $r_map"
 echo "startup_peak_kib $wm $bm $r_peak"
 echo "startup_big_map_ms $gp $wp $r_bigmap"
 echo "startup_big_peak_kib $gm $wm $r_bigpeak"
+# The middle half of the paired ratios of each round, as Q1 Q3.
+echo "startup_map_spread $(quartiles "$work/pairs" 1)"
+echo "startup_peak_spread $(quartiles "$work/pairs" 2)"
+echo "startup_big_map_spread $(quartiles "$work/pairs" 3)"
+echo "startup_big_peak_spread $(quartiles "$work/pairs" 4)"

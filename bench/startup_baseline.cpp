@@ -25,7 +25,9 @@
 
 namespace {
 
-int Px(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+int Px(int twips) {
+  return static_cast<int>(std::lround(twips / 15.0));
+}
 
 struct Text {
   int left, top, width;
@@ -36,16 +38,26 @@ struct Text {
 // Every label of the window with the text it shows once started: first on
 // the client area, then inside the frame.
 constexpr Text kClientLabels[] = {
-    {120, 120, 855, "Class :", false},     {1080, 120, 1695, "霧沼の剣士", false},
-    {120, 480, 855, "Level :", false},     {1080, 480, 375, "1", true},
-    {3600, 480, 855, "Bonus :", false},    {4560, 480, 375, "0", true},
-    {3120, 960, 735, "普通 :", false},     {3120, 1320, 735, "悪夢 :", false},
-    {3120, 1680, 735, "地獄 :", false},    {3120, 2160, 1335, "追加 Life :", false},
-    {3120, 2520, 1335, "追加 Mana :", false}, {3120, 2880, 1335, "追加 Mana :", false},
-    {4440, 2160, 495, "0", true},          {4440, 2520, 495, "0", true},
-    {4440, 2880, 495, "0", true},          {4920, 2880, 135, "%", false},
-    {3120, 3240, 1335, "ManaHeal  :", false}, {4440, 3240, 495, "0", true},
-    {4920, 3240, 135, "%", false},         {5760, 3240, 735, "1.0/s", true},
+    {120, 120, 855, "Class :", false},
+    {1080, 120, 1695, "霧沼の剣士", false},
+    {120, 480, 855, "Level :", false},
+    {1080, 480, 375, "1", true},
+    {3600, 480, 855, "Bonus :", false},
+    {4560, 480, 375, "0", true},
+    {3120, 960, 735, "普通 :", false},
+    {3120, 1320, 735, "悪夢 :", false},
+    {3120, 1680, 735, "地獄 :", false},
+    {3120, 2160, 1335, "追加 Life :", false},
+    {3120, 2520, 1335, "追加 Mana :", false},
+    {3120, 2880, 1335, "追加 Mana :", false},
+    {4440, 2160, 495, "0", true},
+    {4440, 2520, 495, "0", true},
+    {4440, 2880, 495, "0", true},
+    {4920, 2880, 135, "%", false},
+    {3120, 3240, 1335, "ManaHeal  :", false},
+    {4440, 3240, 495, "0", true},
+    {4920, 3240, 135, "%", false},
+    {5760, 3240, 735, "1.0/s", true},
 };
 constexpr Text kFrameLabels[] = {
     {240, 360, 1095, "STR     :", false},  {1440, 360, 495, "28", true},
@@ -117,9 +129,10 @@ int main(int argc, char* argv[]) {
   app.installEventFilter(&quit);
   window.show();
   const int rc = QApplication::exec();
-  std::fprintf(stderr, "labels=%d scrollbars=%d buttons=%d\n",
+  std::fprintf(stderr, "labels=%d scrollbars=%d buttons=%d widgets=%d\n",
                static_cast<int>(window.findChildren<QLabel*>().size()),
                static_cast<int>(window.findChildren<QScrollBar*>().size()),
-               static_cast<int>(window.findChildren<QPushButton*>().size()));
+               static_cast<int>(window.findChildren<QPushButton*>().size()),
+               static_cast<int>(window.findChildren<QWidget*>().size()));
   return rc;
 }

@@ -28,10 +28,11 @@
 namespace {
 
 void PrintCounts(const QWidget& w) {
-  std::fprintf(stderr, "labels=%d scrollbars=%d buttons=%d\n",
+  std::fprintf(stderr, "labels=%d scrollbars=%d buttons=%d widgets=%d\n",
                static_cast<int>(w.findChildren<QLabel*>().size()),
                static_cast<int>(w.findChildren<QScrollBar*>().size()),
-               static_cast<int>(w.findChildren<QPushButton*>().size()));
+               static_cast<int>(w.findChildren<QPushButton*>().size()),
+               static_cast<int>(w.findChildren<QWidget*>().size()));
 }
 
 }  // namespace
@@ -39,16 +40,15 @@ void PrintCounts(const QWidget& w) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
-  QApplication::setApplicationVersion(QStringLiteral("%1.%2")
-                                          .arg(orrinwick::AppVersionMajor())
-                                          .arg(orrinwick::AppVersionMinor()));
+  QApplication::setApplicationVersion(
+      QStringLiteral("%1.%2").arg(orrinwick::AppVersionMajor()).arg(orrinwick::AppVersionMinor()));
   // The program finds orrinwick.ini after its own name; this one is named
   // otherwise, so it is pointed at the same file beside it.
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   const QStringList args = QCoreApplication::arguments();
-  orrinwick::Mod_IniFile::Ini_Init(args.size() > 1 ? args[1].toStdString()
-                                                   : (exe.parent_path() / "orrinwick.ini").string());
+  orrinwick::Mod_IniFile::Ini_Init(
+      args.size() > 1 ? args[1].toStdString() : (exe.parent_path() / "orrinwick.ini").string());
 
   orrinwick::QtNotifier notifier;
   orrinwick::QtFileDialogs dialogs;
