@@ -11,10 +11,9 @@
 namespace orrinwick {
 namespace {
 
-// The settings path first, then the one window; the program runs as long as
-// the window is open.
+// The settings path is fixed first (main, before Qt starts), then the one
+// window; the program runs as long as the window is open.
 int Main() {
-  Mod_IniFile::Ini_Init();
   QtNotifier notifier;
   QtFileDialogs dialogs;
   Frm_Main window(notifier, dialogs);
@@ -28,6 +27,11 @@ int Main() {
 }  // namespace orrinwick
 
 int main(int argc, char* argv[]) {
+  orrinwick::Mod_IniFile::Ini_Init();
+  // The settings file is read and parsed on a second thread while Qt starts
+  // (connects to the display, loads its plugins); the window's first read of
+  // it takes that parse once it has seen the file unchanged.
+  orrinwick::Mod_IniFile::ReadAhead(orrinwick::Mod_IniFile::IniPath());
   // Only Qt's own options (-platform, -style ...) are read from the command line.
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));

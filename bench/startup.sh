@@ -8,7 +8,7 @@
 # ratios within each round, where a change of the machine's load between
 # rounds cancels out.
 #
-#   bench/startup.sh BIN_DIR [RUNS]     (31 rounds unless told)
+#   bench/startup.sh BIN_DIR [RUNS]     (101 rounds unless told)
 #
 # Before the counted rounds come STARTUP_WARMUP rounds (2) that are not
 # counted; the order of the three turns from round to round. STARTUP_CPUS
@@ -29,7 +29,7 @@
 set -euo pipefail
 
 bin=${1:?usage: bench/startup.sh BIN_DIR [RUNS]}
-runs=${2:-31}
+runs=${2:-101}
 warmup=${STARTUP_WARMUP:-2}
 # STARTUP_CPUS=4-7 runs the display and every start on those CPUs only
 # (taskset), the same for all three programs.
@@ -72,6 +72,12 @@ else
   export QT_QPA_PLATFORM=offscreen
   display="offscreen (no Xvfb)"
 fi
+
+# No session bus: without one, Qt's D-Bus thread forks and searches PATH for
+# dbus-launch at a moment that varies from start to start, and the fork makes
+# the main thread's next writes to memory copy-on-write faults. A bus address
+# that cannot be reached fails at once, alike for all three programs.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # The sample settings with 10 MiB of keys after the class table.
 big=$work/big.ini

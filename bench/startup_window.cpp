@@ -38,18 +38,18 @@ void PrintCounts(const QWidget& w) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The program finds orrinwick.ini after its own name; this one is named
+  // otherwise, so it is pointed at the same file beside it. As the program
+  // does, the settings file is read ahead while Qt starts.
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  orrinwick::Mod_IniFile::Ini_Init(argc > 1 ? std::string(argv[1])
+                                            : (exe.parent_path() / "orrinwick.ini").string());
+  orrinwick::Mod_IniFile::ReadAhead(orrinwick::Mod_IniFile::IniPath());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
   QApplication::setApplicationVersion(
       QStringLiteral("%1.%2").arg(orrinwick::AppVersionMajor()).arg(orrinwick::AppVersionMinor()));
-  // The program finds orrinwick.ini after its own name; this one is named
-  // otherwise, so it is pointed at the same file beside it.
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const QStringList args = QCoreApplication::arguments();
-  orrinwick::Mod_IniFile::Ini_Init(
-      args.size() > 1 ? args[1].toStdString() : (exe.parent_path() / "orrinwick.ini").string());
-
   orrinwick::QtNotifier notifier;
   orrinwick::QtFileDialogs dialogs;
   orrinwick::Frm_Main window(notifier, dialogs);

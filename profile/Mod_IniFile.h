@@ -67,6 +67,14 @@ void Ini_Init(const std::string& settings_path);
 // "/orrinwick" gives "/orrinwick.ini".
 std::string SettingsPathFor(const std::string& executable_path);
 const std::string& IniPath();
+// Begins reading and parsing file on a thread of its own, so that the first
+// read of it (Ini_Read and the others, on the calling thread) finds it parsed,
+// while the caller gets on with other work. That read takes the result only
+// when a stat shows the file unchanged since; otherwise, and for a file that
+// could not be read, it reads the file itself, so every result and every
+// report is the same as without. The thread touches nothing else; one read
+// ahead at a time.
+void ReadAhead(const std::string& file);
 
 // The value of key in section of file, or def when the file, the section or
 // the key is missing (an existing empty key gives ""). An empty file means

@@ -10,10 +10,13 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "profile/Mod_IniFile.h"
 #include "profile/cache_hold.h"
 #include "profile/file_ops.h"
 #include "texts/planner_texts.h"
@@ -110,7 +113,7 @@ void ReserveLarge(std::string& bytes, std::size_t size) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-Loaded ReadOpen(int fd, const std::string& path, Loaded& loaded) {
+Loaded ReadOpen(int fd, Loaded& loaded) {
   std::string bytes;
   ReserveLarge(bytes, static_cast<std::size_t>(loaded.st.st_size));
   bytes.resize(static_cast<std::size_t>(loaded.st.st_size));
@@ -145,7 +148,71 @@ Loaded ReadOpen(int fd, const std::string& path, Loaded& loaded) {
 
   loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
   loaded.status = Loaded::Status::Ok;
-  CacheStore(path, FileId::Of(loaded.st), loaded.doc);
+  return loaded;
+}
+
+// Opens, reads and parses path as it is now. It touches no state of this
+// module, so a read ahead runs it on a thread of its own.
+Loaded ReadFresh(const std::string& path) {
+  Loaded loaded;
+  // O_NONBLOCK: should a FIFO take the file's place after the stat, opening it
+  // must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return Missing();
+    return Failed(SystemMessage(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &loaded.st) != 0) return Failed(SystemMessage(errno));
+  if (!S_ISREG(loaded.st.st_mode)) return Failed(NotAFile(loaded.st));
+  if (loaded.st.st_size > kLargestFile) return Failed(SystemMessage(EFBIG));
+
+  // A file too large for the memory left is a read that fails, never the end
+  // of the program: the caller reports it and keeps what it had.
+  try {
+    return ReadOpen(fd, loaded);
+  } catch (const std::bad_alloc&) {
+    return Failed(SystemMessage(ENOMEM));
+  } catch (const std::length_error&) {
+    return Failed(SystemMessage(ENOMEM));
+  }
+}
+
+// A read begun ahead (Mod_IniFile::ReadAhead). Its thread writes only
+// `loaded`, which is looked at once the thread is joined; a read ahead that
+// nobody takes is joined when the program ends.
+struct AheadRead {
+  std::string path;
+  Loaded loaded;
+  std::thread worker;
+  ~AheadRead() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+std::unique_ptr<AheadRead>& Ahead() {
+  static std::unique_ptr<AheadRead> ahead;
+  return ahead;
+}
+
+// The read ahead of path, taken by the first look at path (now: its stat
+// taken now, nullptr when there is none): when the file is still the one it
+// read, that parse is the read's, and in the cache as any read's. Anything
+// else (a file changed or gone since, a failed read) leaves the caller to
+// read the file itself, which reports what it finds.
+std::optional<Loaded> TakeAhead(const std::string& path, const struct stat* now) {
+  std::unique_ptr<AheadRead>& ahead = Ahead();
+  if (!ahead || ahead->path != path) return std::nullopt;
+  if (ahead->worker.joinable()) ahead->worker.join();
+  Loaded loaded = std::move(ahead->loaded);
+  ahead.reset();
+  if (now == nullptr || !S_ISREG(now->st_mode) || loaded.status != Loaded::Status::Ok ||
+      !(FileId::Of(loaded.st) == FileId::Of(*now)))
+    return std::nullopt;
+  CacheStore(path, FileId::Of(*now), loaded.doc);
   return loaded;
 }
 
@@ -188,9 +255,12 @@ void CacheForget(const std::string& path) {
 Loaded Load(const std::string& path) {
   Loaded loaded;
   if (::stat(path.c_str(), &loaded.st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Missing();
-    return Failed(SystemMessage(errno));
+    const int err = errno;
+    TakeAhead(path, nullptr);
+    if (err == ENOENT || err == ENOTDIR) return Missing();
+    return Failed(SystemMessage(err));
   }
+  if (std::optional<Loaded> ahead = TakeAhead(path, &loaded.st)) return *ahead;
   if (!S_ISREG(loaded.st.st_mode)) return Failed(NotAFile(loaded.st));
   if (auto doc = CacheLookup(path, FileId::Of(loaded.st))) {
     loaded.status = Loaded::Status::Ok;
@@ -198,37 +268,38 @@ Loaded Load(const std::string& path) {
     return loaded;
   }
 
-  // O_NONBLOCK: should a FIFO take the file's place after the stat, opening it
-  // must not wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return Missing();
-    return Failed(SystemMessage(errno));
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  if (::fstat(fd, &loaded.st) != 0) return Failed(SystemMessage(errno));
-  if (!S_ISREG(loaded.st.st_mode)) return Failed(NotAFile(loaded.st));
-  if (loaded.st.st_size > kLargestFile) return Failed(SystemMessage(EFBIG));
-
-  // A file too large for the memory left is a read that fails, never the end
-  // of the program: the caller reports it and keeps what it had.
-  try {
-    return ReadOpen(fd, path, loaded);
-  } catch (const std::bad_alloc&) {
-    return Failed(SystemMessage(ENOMEM));
-  } catch (const std::length_error&) {
-    return Failed(SystemMessage(ENOMEM));
-  }
+  Loaded fresh = ReadFresh(path);
+  if (fresh.status == Loaded::Status::Ok) CacheStore(path, FileId::Of(fresh.st), fresh.doc);
+  return fresh;
 }
 
 }  // namespace orrinwick::profile_detail
 
 namespace orrinwick::Mod_IniFile {
 
+void ReadAhead(const std::string& file) {
+  std::unique_ptr<profile_detail::AheadRead>& ahead = profile_detail::Ahead();
+  if (file.empty() || ahead) return;
+  try {
+    auto read = std::make_unique<profile_detail::AheadRead>();
+    read->path = file;
+    profile_detail::AheadRead* const target = read.get();
+    read->worker = std::thread([target] {
+      try {
+        target->loaded = profile_detail::ReadFresh(target->path);
+      } catch (...) {
+        // Left as a failed read: the first real read of the file reads it.
+        target->loaded = profile_detail::Failed(std::string());
+      }
+    });
+    ahead = std::move(read);
+  } catch (const std::exception&) {
+    // No thread or no memory: the file is read when it is first needed.
+  }
+}
+
 void ClearCacheForTesting() {
+  profile_detail::Ahead().reset();
   profile_detail::Cache().clear();
 }
 
