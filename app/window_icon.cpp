@@ -33,7 +33,9 @@ class PngIconEngine final : public QIconEngine {
     QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/orrinwick.png").arg(from),
                         "png");
     reader.setAutoDetectImageFormat(false);
-    QPixmap picture = QPixmap::fromImage(reader.read());
+    // Kept in the format read (32-bit with alpha): the window system wants
+    // just that, and takes it then without a converted copy of each size.
+    QPixmap picture = QPixmap::fromImage(reader.read(), Qt::NoFormatConversion);
     if (picture.isNull()) return picture;
     if (picture.width() > size.width() || picture.height() > size.height())
       picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
