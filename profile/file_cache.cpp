@@ -40,6 +40,8 @@ constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kCacheEntries = 8;
 constexpr std::size_t kCacheBytes = 64u << 20;
 constexpr std::size_t kKeepBytes = 4u << 20;
+// Files from this size on are worth a read ahead on a thread of their own.
+constexpr std::size_t kAheadBytes = 1u << 20;
 
 int& Holds() {
   static int holds = 0;
@@ -280,6 +282,12 @@ namespace orrinwick::Mod_IniFile {
 void ReadAhead(const std::string& file) {
   std::unique_ptr<profile_detail::AheadRead>& ahead = profile_detail::Ahead();
   if (file.empty() || ahead) return;
+  // A small file is read at once when needed: its read costs less than
+  // waking a second thread, whose start can wait for an idle CPU to wake.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size < static_cast<off_t>(profile_detail::kAheadBytes))
+    return;
   try {
     auto read = std::make_unique<profile_detail::AheadRead>();
     read->path = file;

@@ -19,6 +19,12 @@ using Mod_IniFile::Ini_Read;
 using Mod_IniFile::Ini_ReadAll;
 using Mod_IniFile::ReadAhead;
 
+// Only files from 1 MiB on are read ahead: the values are followed by a
+// section of padding that makes them large enough.
+std::string Padded(const std::string& text) {
+  return text + "[Pad]\r\n" + Repeat("key=" + std::string(60, 'v') + "\r\n", 17000);
+}
+
 class ReadAheadTest : public ProfileTest {
  protected:
   void SetUp() override {
@@ -34,7 +40,7 @@ class ReadAheadTest : public ProfileTest {
 
 TEST_F(ReadAheadTest, FirstReadGivesTheFilesValues) {
   const std::string file = Path("f.ini");
-  WriteBytes(file, "[S]\r\nK=1\r\n[T]\r\nK=2\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=1\r\n[T]\r\nK=2\r\n"));
   ReadAhead(file);
   RecordingNotifier notify;
   EXPECT_EQ(Ini_ReadAll({{"S", "K", ""}, {"t", "k", ""}, {"S", "none", "d"}}, file, notify),
@@ -47,9 +53,9 @@ TEST_F(ReadAheadTest, FirstReadGivesTheFilesValues) {
 // file as it is when read.
 TEST_F(ReadAheadTest, FileChangedSinceIsReadAgain) {
   const std::string file = Path("f.ini");
-  WriteBytes(file, "[S]\r\nK=old\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=old\r\n"));
   ReadAhead(file);
-  WriteBytes(file, "[S]\r\nK=new value\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=new value\r\n"));
   RecordingNotifier notify;
   EXPECT_EQ(Ini_Read("S", "K", "", file, notify), "new value");
   EXPECT_TRUE(notify.messages.empty());
@@ -58,11 +64,11 @@ TEST_F(ReadAheadTest, FileChangedSinceIsReadAgain) {
 // The same size and a time stamp set back: the change time still tells.
 TEST_F(ReadAheadTest, FileRewrittenToTheSameSizeIsReadAgain) {
   const std::string file = Path("f.ini");
-  WriteBytes(file, "[S]\r\nK=aaa\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=aaa\r\n"));
   struct stat before {};
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
   ReadAhead(file);
-  WriteBytes(file, "[S]\r\nK=bbb\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=bbb\r\n"));
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   RecordingNotifier notify;
@@ -71,9 +77,9 @@ TEST_F(ReadAheadTest, FileRewrittenToTheSameSizeIsReadAgain) {
 
 TEST_F(ReadAheadTest, FileReplacedSinceIsReadAgain) {
   const std::string file = Path("f.ini");
-  WriteBytes(file, "[S]\r\nK=first\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=first\r\n"));
   ReadAhead(file);
-  WriteBytes(Path("g.ini"), "[S]\r\nK=second\r\n");
+  WriteBytes(Path("g.ini"), Padded("[S]\r\nK=second\r\n"));
   ASSERT_EQ(std::rename(Path("g.ini").c_str(), file.c_str()), 0);
   RecordingNotifier notify;
   EXPECT_EQ(Ini_Read("S", "K", "", file, notify), "second");
@@ -83,14 +89,14 @@ TEST_F(ReadAheadTest, FileMissingThenCreatedIsRead) {
   const std::string file = Path("later.ini");
   ReadAhead(file);
   RecordingNotifier notify;
-  WriteBytes(file, "[S]\r\nK=here\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=here\r\n"));
   EXPECT_EQ(Ini_Read("S", "K", "", file, notify), "here");
   EXPECT_TRUE(notify.messages.empty());
 }
 
 TEST_F(ReadAheadTest, FileRemovedSinceGivesTheDefault) {
   const std::string file = Path("f.ini");
-  WriteBytes(file, "[S]\r\nK=1\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=1\r\n"));
   ReadAhead(file);
   ASSERT_EQ(::unlink(file.c_str()), 0);
   RecordingNotifier notify;
@@ -114,8 +120,8 @@ TEST_F(ReadAheadTest, UnreadableFileIsReportedOnceByTheRead) {
 TEST_F(ReadAheadTest, OtherFilesReadMeanwhileAreTheirOwn) {
   const std::string file = Path("f.ini");
   const std::string other = Path("o.ini");
-  WriteBytes(file, "[S]\r\nK=settings\r\n");
-  WriteBytes(other, "[S]\r\nK=other\r\n");
+  WriteBytes(file, Padded("[S]\r\nK=settings\r\n"));
+  WriteBytes(other, Padded("[S]\r\nK=other\r\n"));
   ReadAhead(file);
   RecordingNotifier notify;
   EXPECT_EQ(Ini_Read("S", "K", "", other, notify), "other");
