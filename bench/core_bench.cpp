@@ -19,10 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -238,7 +238,8 @@ std::string ProfileText(size_t bytes, int shape) {
   std::string text = "; a large profile file\n";
   if (shape == 1) {
     std::ifstream in(Mod_IniFile::IniPath(), std::ios::binary);
-    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sample((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     while (text.size() + sample.size() + 64 < bytes) text += sample;
   }
   int section = 0;
@@ -260,8 +261,8 @@ std::vector<std::string> ProfileCopies(size_t bytes, int shape, int copies) {
   const std::string text = ProfileText(bytes, shape);
   std::vector<std::string> paths;
   for (int i = 0; i < copies; ++i) {
-    const fs::path p = WorkDir() / ("profile-" + std::to_string(shape) + "-" + std::to_string(bytes) +
-                                    "-" + std::to_string(i) + ".ini");
+    const fs::path p = WorkDir() / ("profile-" + std::to_string(shape) + "-" +
+                                    std::to_string(bytes) + "-" + std::to_string(i) + ".ini");
     if (!fs::exists(p)) std::ofstream(p, std::ios::binary) << text;
     paths.push_back(p.string());
   }
@@ -286,7 +287,9 @@ void IniReadBench(benchmark::State& state, int copies) {
 }
 
 // One file read again and again: stat shows it unchanged, the parse is reused.
-void BM_Ini_Read_Cached(benchmark::State& state) { IniReadBench(state, 1); }
+void BM_Ini_Read_Cached(benchmark::State& state) {
+  IniReadBench(state, 1);
+}
 BENCHMARK(BM_Ini_Read_Cached)
     ->Args({1 << 10, 0})
     ->Args({64 << 10, 0})
@@ -303,7 +306,9 @@ void SizesAndShapes(benchmark::internal::Benchmark* b) {
 
 // Each read on a file the cache does not hold: open, read, check the encoding,
 // parse, look up.
-void BM_Ini_Read_Cold(benchmark::State& state) { IniReadBench(state, kColdCopies); }
+void BM_Ini_Read_Cold(benchmark::State& state) {
+  IniReadBench(state, kColdCopies);
+}
 BENCHMARK(BM_Ini_Read_Cold)->Apply(SizesAndShapes)->Unit(benchmark::kMicrosecond);
 
 // The least any cold read must do, on the same files in the same turn: open,
@@ -439,7 +444,8 @@ void BM_StartUp_Hostile(benchmark::State& state) {
   std::ifstream in(sample_path, std::ios::binary);
   const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const fs::path path = WorkDir() / ("hostile" + std::to_string(state.range(0)) + ".ini");
-  std::ofstream(path, std::ios::binary) << HostileSettings(static_cast<int>(state.range(0)), sample);
+  std::ofstream(path, std::ios::binary)
+      << HostileSettings(static_cast<int>(state.range(0)), sample);
   Mod_IniFile::Ini_Init(path.string());
   for (auto _ : state) {
     state.PauseTiming();

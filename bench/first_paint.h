@@ -20,9 +20,7 @@
 class QuitAfterFirstPaint final : public QObject {
  public:
   explicit QuitAfterFirstPaint(QWidget& window) : window_(window) {}
-  ~QuitAfterFirstPaint() override {
-    std::fprintf(stderr, "mapped_ns=%lld\n", mapped_ns_);
-  }
+  ~QuitAfterFirstPaint() override { std::fprintf(stderr, "mapped_ns=%lld\n", mapped_ns_); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
