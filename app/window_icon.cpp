@@ -12,6 +12,7 @@ namespace orrinwick {
 namespace {
 
 constexpr std::array<int, 7> kSizes = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kLargestHanded = 128;
 
 // Decodes a size when it is asked for and keeps nothing: the window system
 // takes each size once, when the icon is set, and keeps its own copy, so
@@ -54,11 +55,17 @@ class PngIconEngine final : public QIconEngine {
     painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
   }
 
-  // Largest first: the window system converts them in this order into one
-  // growing list, which then grows least while the largest is converted.
+  // The sizes handed to the window manager, largest first: the window system
+  // converts them in this order into one growing list, which then grows
+  // least while the largest is converted. They stop at 128: the size of 256
+  // would cost its 256 KiB three times over while it is converted (the
+  // picture, a copy and the list), for the few switchers that draw one that
+  // large; launchers and docks take the installed theme icon, which the
+  // desktop file names. pixmap() still draws any size from the largest.
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (auto s = kSizes.rbegin(); s != kSizes.rend(); ++s) sizes.append(QSize(*s, *s));
+    for (auto s = kSizes.rbegin(); s != kSizes.rend(); ++s)
+      if (*s <= kLargestHanded) sizes.append(QSize(*s, *s));
     return sizes;
   }
 

@@ -8,10 +8,11 @@
 # ratios within each round, where a change of the machine's load between
 # rounds cancels out.
 #
-#   bench/startup.sh BIN_DIR [RUNS]     (101 rounds unless told)
+#   bench/startup.sh BIN_DIR [RUNS]     (102 rounds unless told)
 #
 # Before the counted rounds come STARTUP_WARMUP rounds (2) that are not
-# counted; the order of the three turns from round to round. STARTUP_CPUS
+# counted; the order of the three runs through all six orders (a whole
+# number of times for a RUNS that six divides). STARTUP_CPUS
 # pins the display and all three programs alike to a set of CPUs.
 #
 # BIN_DIR holds orrinwick_startup_window and orrinwick_startup_baseline (a
@@ -29,7 +30,7 @@
 set -euo pipefail
 
 bin=${1:?usage: bench/startup.sh BIN_DIR [RUNS]}
-runs=${2:-101}
+runs=${2:-102}
 warmup=${STARTUP_WARMUP:-2}
 # STARTUP_CPUS=4-7 runs the display and every start on those CPUs only
 # (taskset), the same for all three programs.
@@ -121,14 +122,22 @@ fi
 : >"$work/baseline"
 : >"$work/big"
 : >"$work/pairs"
+# The six orders of the three, taken in turn. In this sequence each program
+# starts first, second and third twice in six rounds, and follows each of the
+# three (itself included) twice: a start runs a little faster or slower after
+# some other start (the one on 10 MiB frees more memory on leaving), and with
+# three orders only the window never followed that start while the baseline
+# mostly did.
+orders=(wgb bwg gwb bgw wbg gbw)
 for r in $(seq "$runs"); do
-  # The order turns from round to round, so that none of the three always
-  # starts first, or always right after another.
-  case $((r % 3)) in
-    0) w=$(one "$window" /dev/null); g=$(one "$window" /dev/null "$big"); b=$(one "$baseline" /dev/null) ;;
-    1) b=$(one "$baseline" /dev/null); w=$(one "$window" /dev/null); g=$(one "$window" /dev/null "$big") ;;
-    2) g=$(one "$window" /dev/null "$big"); b=$(one "$baseline" /dev/null); w=$(one "$window" /dev/null) ;;
-  esac
+  order=${orders[$(((r - 1) % 6))]}
+  for ((i = 0; i < 3; i++)); do
+    case ${order:i:1} in
+      w) w=$(one "$window" /dev/null) ;;
+      g) g=$(one "$window" /dev/null "$big") ;;
+      b) b=$(one "$baseline" /dev/null) ;;
+    esac
+  done
   echo "$w" >>"$work/window"
   echo "$g" >>"$work/big"
   echo "$b" >>"$work/baseline"
@@ -155,7 +164,7 @@ gm=$(median "$work/big" 2)
 r_map=$(median "$work/pairs" 1); r_peak=$(median "$work/pairs" 2)
 r_bigmap=$(median "$work/pairs" 3); r_bigpeak=$(median "$work/pairs" 4)
 
-echo "display: $display; $warmup warm-up and $runs counted rounds of the three, in a turning order${cpus:+, all on CPUs $cpus}; widgets: $(grep '^labels=' "$work/counts.window")"
+echo "display: $display; $warmup warm-up and $runs counted rounds of the three, in all six orders in turn${cpus:+, all on CPUs $cpus}; widgets: $(grep '^labels=' "$work/counts.window")"
 printf '%-22s %10s %12s %16s\n' "" "median ms" "median map ms" "median peak KiB"
 printf '%-22s %10s %12s %16s\n' window "$wt" "$wp" "$wm" baseline "$bt" "$bp" "$bm" \
   "window, 10 MiB settings" "$(median "$work/big" 1)" "$gp" "$gm"

@@ -13,15 +13,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string>
 
 #include "app/Frm_Main.h"
 #include "app/app_info.h"
 #include "app/file_dialogs.h"
 #include "app/qt_notifier.h"
+#include "app/qt_translations.h"
 #include "bench/first_paint.h"
 #include "profile/Mod_IniFile.h"
 
@@ -41,15 +43,23 @@ int main(int argc, char* argv[]) {
   // The program finds orrinwick.ini after its own name; this one is named
   // otherwise, so it is pointed at the same file beside it. As the program
   // does, the settings file is read ahead while Qt starts.
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  orrinwick::Mod_IniFile::Ini_Init(argc > 1 ? std::string(argv[1])
-                                            : (exe.parent_path() / "orrinwick.ini").string());
+  std::string settings;
+  if (argc > 1) {
+    settings = argv[1];
+  } else {
+    // As Ini_Init finds it, with the settings file's name in place of ours.
+    orrinwick::Mod_IniFile::Ini_Init();
+    const std::string& own = orrinwick::Mod_IniFile::IniPath();
+    settings = own.substr(0, own.rfind('/') + 1) + "orrinwick.ini";
+  }
+  orrinwick::Mod_IniFile::Ini_Init(settings);
   orrinwick::Mod_IniFile::ReadAhead(orrinwick::Mod_IniFile::IniPath());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(orrinwick::AppTitle()));
   QApplication::setApplicationVersion(
       QStringLiteral("%1.%2").arg(orrinwick::AppVersionMajor()).arg(orrinwick::AppVersionMinor()));
+  QGuiApplication::setDesktopFileName(QStringLiteral("orrinwick"));
+  const std::unique_ptr<QTranslator> qt_texts = orrinwick::InstallQtTranslation();
   orrinwick::QtNotifier notifier;
   orrinwick::QtFileDialogs dialogs;
   orrinwick::Frm_Main window(notifier, dialogs);

@@ -144,9 +144,11 @@ class AccessibilityTests final : public QObject {
     QTRY_VERIFY(!h.window().windowIcon().isNull());
     const QIcon icon = h.window().windowIcon();
     QVERIFY(!icon.isNull());
+    // The sizes handed to the window manager: 16 to 128, largest first.
     const QList<QSize> sizes = icon.availableSizes();
-    QVERIFY(sizes.contains(QSize(16, 16)));
-    QVERIFY(sizes.contains(QSize(256, 256)));
+    QCOMPARE(sizes, (QList<QSize>{{128, 128}, {64, 64}, {48, 48}, {32, 32}, {24, 24}, {16, 16}}));
+    // A larger size asked for is still drawn from the largest picture.
+    QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
     // The picture itself was read: some pixel is not transparent.
     const QImage image = icon.pixmap(QSize(32, 32)).toImage();
     QCOMPARE(image.size(), QSize(32, 32));
