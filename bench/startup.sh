@@ -124,10 +124,10 @@ fi
 : >"$work/pairs"
 # The six orders of the three, taken in turn. In this sequence each program
 # starts first, second and third twice in six rounds, and follows each of the
-# three (itself included) twice: a start runs a little faster or slower after
-# some other start (the one on 10 MiB frees more memory on leaving), and with
-# three orders only the window never followed that start while the baseline
-# mostly did.
+# three (itself included) twice. A start's time depends a little on the start
+# before it: with three orders in turn the window never followed the start on
+# 10 MiB while the baseline mostly did, and the window's paired ratio came out
+# about 0.03 higher than it does now.
 orders=(wgb bwg gwb bgw wbg gbw)
 for r in $(seq "$runs"); do
   order=${orders[$(((r - 1) % 6))]}
