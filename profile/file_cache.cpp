@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,9 @@ constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kCacheEntries = 8;
 constexpr std::size_t kCacheBytes = 64u << 20;
 constexpr std::size_t kKeepBytes = 4u << 20;
+// A file is read and parsed this much at a time: well within a core's
+// second-level cache, so that checking and scanning a stretch find it there.
+constexpr std::size_t kReadStretch = 128u << 10;
 // Files from this size on are worth a read ahead on a thread of their own.
 constexpr std::size_t kAheadBytes = 1u << 20;
 
@@ -116,12 +120,13 @@ void ReserveLarge(std::string& bytes, std::size_t size) {
 }
 
 Loaded ReadOpen(int fd, Loaded& loaded) {
-  std::string bytes;
-  ReserveLarge(bytes, static_cast<std::size_t>(loaded.st.st_size));
-  bytes.resize(static_cast<std::size_t>(loaded.st.st_size));
-  std::size_t have = 0;
+  const auto expected = static_cast<std::size_t>(loaded.st.st_size);
+  std::string room;
+  ReserveLarge(room, expected);
+  ProfileDoc::Reading reading(std::move(room));
   for (;;) {
-    if (have == bytes.size()) {
+    const std::size_t have = reading.size();
+    if (have >= expected) {
       // The size fstat gave is read: a short read into a small buffer tells
       // whether the file grew since (or reports no size, as /proc does),
       // without growing the buffer of every file.
@@ -132,23 +137,24 @@ Loaded ReadOpen(int fd, Loaded& loaded) {
         return Failed(SystemMessage(errno));
       }
       if (n == 0) break;
-      if (bytes.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kLargestFile))
+      if (have + static_cast<std::size_t>(n) > static_cast<std::size_t>(kLargestFile))
         return Failed(SystemMessage(EFBIG));
-      bytes.append(more, static_cast<std::size_t>(n));
-      have = bytes.size();
+      reading.Append(std::string_view(more, static_cast<std::size_t>(n)));
       continue;
     }
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    // A stretch at a time, each parsed while the caches still hold it.
+    const std::size_t want = std::min(kReadStretch, expected - have);
+    const ssize_t n = ::read(fd, reading.Room(want), want);
+    const int err = errno;
+    reading.Took(n > 0 ? static_cast<std::size_t>(n) : 0);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return Failed(SystemMessage(errno));
+      if (err == EINTR) continue;
+      return Failed(SystemMessage(err));
     }
     if (n == 0) break;
-    have += static_cast<std::size_t>(n);
   }
-  bytes.resize(have);
 
-  loaded.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  loaded.doc = std::make_shared<const ProfileDoc>(std::move(reading).Finish());
   loaded.status = Loaded::Status::Ok;
   return loaded;
 }

@@ -1,6 +1,7 @@
 #include "profile/profile_doc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -156,57 +157,84 @@ bool ProfileDoc::NameIs(std::string_view raw, std::string_view folded) const {
   return EqualFolded(DecodeToUtf8(raw, enc_), folded);
 }
 
-void ProfileDoc::Build(bool valid_utf8) {
-  const std::string_view all(bytes_);
-  if (enc_ == Encoding::Utf8 && all.substr(0, kBom.size()) == kBom) body_ = kBom.size();
-  // Names of a valid UTF-8 file are used as they stand; others are decoded.
-  utf8_ = enc_ == Encoding::Utf8 && valid_utf8;
-  const char* const data = all.data();
-  const std::size_t n = all.size();
-
-  // Every header, as its name's hash above its offset. Inserted in the order
-  // of their hashes, the headers fill the table front to back instead of at
-  // random, which is what a table larger than the processor's caches needs;
-  // among equal hashes the earlier header comes first, so the first of
-  // duplicate sections is the one kept.
-  std::vector<std::uint64_t> headers;
-  std::string scratch, other;
+// The headers of a file, found front to back: Run may be called again as more
+// of the file arrives.
+struct ProfileDoc::Scan {
   struct Met {
     std::uint32_t hash = 0;
     std::uint32_t bracket = 0;  // one past the '[', 0 when free
     std::string_view name;      // into bytes_ when utf8_, else stale
   };
-  constexpr std::size_t kRecent = 4096;
-  std::vector<Met> recent(kRecent);
-  std::size_t pos = body_;
-  while (pos < n) {
-    const void* hit = std::memchr(data + pos, '[', n - pos);
-    if (hit == nullptr) break;
+  // A table for a file of `bytes`: about one slot for every 256 bytes, a
+  // power of two from 16 to 4096 slots, so that a small file does not clear
+  // a table larger than itself.
+  explicit Scan(std::size_t bytes)
+      : recent(std::clamp<std::size_t>(std::bit_ceil(bytes / 256 + 1), 16, 4096)) {}
+
+  std::size_t pos = 0;  // where the search for the next '[' goes on
+  // Every header, as its name's hash above its offset.
+  std::vector<std::uint64_t> headers;
+  std::vector<Met> recent;
+  std::string scratch, other;
+
+  // The headers whose '[' lies before `to`; the lines holding them must be
+  // whole in the bytes (`to` just past a line end, or the end of the file).
+  void Run(const ProfileDoc& doc, std::size_t to);
+};
+
+void ProfileDoc::Scan::Run(const ProfileDoc& doc, std::size_t to) {
+  const char* const data = doc.bytes_.data();
+  const std::size_t body = doc.body_;
+  while (pos < to) {
+    const void* hit = std::memchr(data + pos, '[', to - pos);
+    if (hit == nullptr) {
+      pos = to;
+      break;
+    }
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
     pos = at + 1;
     // A header's '[' is the first non-blank byte of its line. The bytes that
     // end a line are ASCII, never half of a code page 932 character.
     std::size_t b = at;
-    while (b > body_ && IsBlank(data[b - 1])) --b;
-    if (b > body_ && data[b - 1] != '\n' && data[b - 1] != '\r') continue;
+    while (b > body && IsBlank(data[b - 1])) --b;
+    if (b > body && data[b - 1] != '\n' && data[b - 1] != '\r') continue;
     const auto bracket = static_cast<std::uint32_t>(at);
-    const std::string_view name = HeaderName(bracket, scratch);
+    const std::string_view name = doc.HeaderName(bracket, scratch);
     const std::uint32_t hash = HashFolded(name);
     // A name met before is dropped here, while its bytes are at hand: the
     // first header of each hash stays in a small table that the processor's
     // caches hold. What this misses, the table below still finds.
-    Met& met = recent[hash % kRecent];
+    Met& met = recent[hash & (recent.size() - 1)];
     if (met.bracket == 0) {
       met = Met{hash, bracket + 1u, name};
     } else if (met.hash == hash &&
-               EqualFolded(utf8_ ? met.name : HeaderName(met.bracket - 1, other), name)) {
+               EqualFolded(doc.utf8_ ? met.name : doc.HeaderName(met.bracket - 1, other), name)) {
       continue;
     }
     headers.push_back(static_cast<std::uint64_t>(hash) << 32 | bracket);
   }
+}
+
+void ProfileDoc::Build(bool valid_utf8) {
+  if (enc_ == Encoding::Utf8 && std::string_view(bytes_).substr(0, kBom.size()) == kBom)
+    body_ = kBom.size();
+  // Names of a valid UTF-8 file are used as they stand; others are decoded.
+  utf8_ = enc_ == Encoding::Utf8 && valid_utf8;
+  Scan scan(bytes_.size());
+  scan.pos = body_;
+  scan.Run(*this, bytes_.size());
+  Index(scan.headers);
+}
+
+// Inserted in the order of their hashes, the headers fill the table front to
+// back instead of at random, which is what a table larger than the
+// processor's caches needs; among equal hashes the earlier header comes
+// first, so the first of duplicate sections is the one kept.
+void ProfileDoc::Index(std::vector<std::uint64_t>& headers) {
   if (headers.empty()) return;
   SortByHash(headers);
 
+  std::string scratch, other;
   slots_.assign(headers.size() * 4 / 3 + 1, 0);
   std::vector<std::uint32_t> hashes(slots_.size());  // each slot's, while building
   const std::size_t size = slots_.size();
@@ -226,6 +254,90 @@ void ProfileDoc::Build(bool valid_utf8) {
     slots_[i] = bracket + 1;
     hashes[i] = hash;
   }
+}
+
+// While every byte so far is valid UTF-8 the file is taken for UTF-8 and
+// scanned as it comes, up to the last line end read. The first stretch that is
+// not, or bytes that moved the buffer, end that: the whole parse is then made
+// at the end, as Parse makes it.
+ProfileDoc::Reading::Reading(std::string bytes) : scan_(std::make_unique<Scan>(bytes.capacity())) {
+  doc_.bytes_ = std::move(bytes);
+  doc_.bytes_.clear();
+  doc_.enc_ = Encoding::Utf8;
+  doc_.utf8_ = true;
+}
+
+ProfileDoc::Reading::~Reading() = default;
+
+std::size_t ProfileDoc::Reading::size() const {
+  return doc_.bytes_.size();
+}
+
+char* ProfileDoc::Reading::Room(std::size_t n) {
+  std::string& b = doc_.bytes_;
+  room_ = b.size();
+  // Never past the reserved room: growing the buffer would move the bytes
+  // that the scan's names point into.
+  b.resize(room_ + std::min(n, b.capacity() - room_));
+  return b.data() + room_;
+}
+
+void ProfileDoc::Reading::Took(std::size_t k) {
+  doc_.bytes_.resize(room_ + std::min(k, doc_.bytes_.size() - room_));
+  Advance();
+}
+
+void ProfileDoc::Reading::Append(std::string_view more) {
+  streaming_ = false;
+  doc_.bytes_.append(more);
+}
+
+void ProfileDoc::Reading::Advance() {
+  if (!streaming_) return;
+  const std::string& b = doc_.bytes_;
+  const std::size_t n = b.size();
+  if (done_ == 0) {
+    // The byte-order mark is told once three bytes are in.
+    if (n < kBom.size()) return;
+    doc_.body_ = std::string_view(b).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    scan_->pos = doc_.body_;
+  }
+  // Up to the last line end read; where none was found, a later look starts
+  // after what was searched, so one long line is searched once.
+  std::size_t bound = n;
+  const std::size_t floor = std::max(done_, searched_);
+  while (bound > floor && b[bound - 1] != '\n' && b[bound - 1] != '\r') --bound;
+  searched_ = n;
+  if (bound == floor) return;
+  if (!IsValidUtf8(std::string_view(b).substr(done_, bound - done_))) {
+    streaming_ = false;
+    invalid_ = true;
+    return;
+  }
+  scan_->Run(doc_, bound);
+  done_ = bound;
+}
+
+ProfileDoc ProfileDoc::Reading::Finish() && {
+  const std::string_view all(doc_.bytes_);
+  if (streaming_) {
+    if (done_ == 0 && all.substr(0, kBom.size()) == kBom) {
+      doc_.body_ = kBom.size();
+      scan_->pos = doc_.body_;
+    }
+    if (IsValidUtf8(all.substr(done_))) {
+      scan_->Run(doc_, all.size());
+      doc_.Index(scan_->headers);
+      return std::move(doc_);
+    }
+    invalid_ = true;
+  }
+  const bool bom = all.substr(0, kBom.size()) == kBom;
+  const bool valid = !invalid_ && IsValidUtf8(all);
+  doc_.enc_ = (bom || valid) ? Encoding::Utf8 : Encoding::Cp932;
+  doc_.body_ = 0;
+  doc_.Build(valid);
+  return std::move(doc_);
 }
 
 std::int64_t ProfileDoc::FindSection(std::string_view folded) const {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,14 @@ class ProfileDoc {
   static ProfileDoc Parse(std::string bytes);
   // Parses bytes already known to be in enc (the steps of one rewrite).
   static ProfileDoc Parse(std::string bytes, Encoding enc);
+
+  // A parse made while a file is read: each stretch is checked and scanned
+  // for headers as it arrives, while the processor's caches still hold it,
+  // instead of in two more passes over the whole file once it is read. The
+  // result is exactly what Parse gives for the same bytes.
+  class Reading;
+
+  friend bool operator==(const ProfileDoc&, const ProfileDoc&) = default;
 
   Encoding encoding() const { return enc_; }
   const std::string& bytes() const { return bytes_; }
@@ -49,7 +58,11 @@ class ProfileDoc {
  private:
   struct Line;
 
+  struct Scan;
+
   void Build(bool valid_utf8);
+  // Index the headers found (hash above offset), first of each name kept.
+  void Index(std::vector<std::uint64_t>& headers);
   // The section name of the header whose '[' is at bracket (decoded into
   // scratch when the file's names need it).
   std::string_view HeaderName(std::uint32_t bracket, std::string& scratch) const;
@@ -68,6 +81,37 @@ class ProfileDoc {
   // Open addressing with linear probing, at most three quarters full: each
   // slot holds one past the offset of a section's '[', 0 when free.
   std::vector<std::uint32_t> slots_;
+};
+
+class ProfileDoc::Reading {
+ public:
+  // bytes: empty, with room reserved for the whole file.
+  explicit Reading(std::string bytes);
+  ~Reading();
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+  // Room for at most n more bytes at the end (no more than the reserved room
+  // left); Took(k) then tells how many of them were written, 0 included.
+  char* Room(std::size_t n);
+  void Took(std::size_t k);
+  // Bytes beyond the reserved room, from a file that grew while it was read:
+  // the parse is then made whole at the end.
+  void Append(std::string_view more);
+  std::size_t size() const;
+
+  ProfileDoc Finish() &&;
+
+ private:
+  void Advance();
+
+  ProfileDoc doc_;
+  std::unique_ptr<Scan> scan_;
+  std::size_t room_ = 0;      // where the last Room began
+  std::size_t done_ = 0;      // checked and scanned up to here
+  std::size_t searched_ = 0;  // searched for a line end up to here
+  bool streaming_ = true;     // every byte so far is valid UTF-8, none moved
+  bool invalid_ = false;      // some byte is not
 };
 
 // ASCII-only case folding: names match without regard to case in ASCII only.

@@ -20,6 +20,7 @@
 #include "profile/Mod_IniFile.h"
 #include "profile/encoding.h"
 #include "profile/file_ops.h"
+#include "profile/profile_doc.h"
 
 namespace {
 
@@ -167,6 +168,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view section = parts[0], key = parts[1], value = parts[2];
   const std::string file(content);
+
+  // Parsed while it is read, in stretches of 1 to 64 bytes, the file parses
+  // as it does whole.
+  {
+    const std::size_t stretch = 1 + (size == 0 ? 0 : data[size - 1] % 64);
+    std::string room;
+    room.reserve(file.size());
+    profile_detail::ProfileDoc::Reading reading(std::move(room));
+    for (std::size_t at = 0; at < file.size(); at += stretch) {
+      const std::size_t n = std::min(stretch, file.size() - at);
+      std::copy_n(file.data() + at, n, reading.Room(n));
+      reading.Took(n);
+    }
+    FUZZ_CHECK(std::move(reading).Finish() == profile_detail::ProfileDoc::Parse(file));
+  }
+
   static FastFileOps fast;
   Mod_IniFile::SetFileOpsForTesting(&fast);
 

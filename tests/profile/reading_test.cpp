@@ -1,0 +1,105 @@
+// A file parsed while it is read, a stretch at a time, is parsed exactly as
+// the same bytes parsed whole: the same encoding, byte-order mark and index of
+// sections, whatever the stretches and wherever they cut the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/profile_doc.h"
+
+namespace orrinwick::profile_test {
+namespace {
+
+using profile_detail::ProfileDoc;
+
+// Feeds text in stretches of `stretch` bytes into room reserved for
+// `reserved` bytes; what does not fit is appended, as for a file that grew.
+ProfileDoc ReadInStretches(std::string_view text, std::size_t stretch, std::size_t reserved) {
+  std::string room;
+  room.reserve(reserved);
+  ProfileDoc::Reading reading(std::move(room));
+  std::size_t at = 0;
+  while (at < std::min(text.size(), reserved)) {
+    const std::size_t want = std::min({stretch, text.size() - at, reserved - at});
+    char* into = reading.Room(want);
+    std::copy_n(text.data() + at, want, into);
+    reading.Took(want);
+    at += want;
+  }
+  if (at < text.size()) reading.Append(text.substr(at));
+  return std::move(reading).Finish();
+}
+
+std::string ManySections(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    // Every seventh name again in other case: the first of each stays found.
+    const int n = i % 7 == 6 ? i - 3 : i;
+    s += (i % 7 == 6 ? "[SECTION" : "[section") + std::to_string(n) + "]\r\nkey=" +
+         std::to_string(i) + "\r\n";
+  }
+  return s;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"Empty", ""},
+      {"TwoBytes", "[a"},
+      {"NoLineEnd", "[a]\nk=v"},
+      {"ByteOrderMark", "\xEF\xBB\xBF[a]\nk=v\n[b]\nk=w\n"},
+      {"ByteOrderMarkOnly", "\xEF\xBB\xBF"},
+      {"HalfAByteOrderMark", "\xEF\xBB"},
+      {"ByteOrderMarkThenCodePage932", "\xEF\xBB\xBF[a]\nk=\x96\xb6\n[b]\n"},
+      {"CrLf", "[a]\r\nk=1\r\n[b]\r\nk=2\r\n"},
+      {"CrOnly", "[a]\rk=1\r[b]\rk=2\r"},
+      {"BlanksBeforeHeader", "  \t[a]\nk=1\n x[b]\n\t[c] \n"},
+      {"DuplicateInOtherCase", "[Sect]\nk=1\n[SECT]\nk=2\n[sect]\nk=3\n"},
+      {"Utf8Names", "[霧沼の剣士]\nk=1\n[追加 Life]\nk=2\n[霧沼の剣士]\nk=3\n"},
+      {"CodePage932Names", "[\x96\xb6\x8f\xc0]\nk=1\n[\x81\x5d]\nk=2\n"},
+      {"CodePage932AfterManyValidLines",
+       std::string(3000, ';') + "\n[a]\nk=1\n[\x96\xb6]\nk=2\n[a]\nk=3\n"},
+      {"InvalidLastByte", "[a]\nk=1\n[b]\nk=\xff"},
+      {"LongLineWithoutEnd", "[a]\nk=" + std::string(5000, 'v') + "[b]" + std::string(3000, 'w')},
+      {"ManySections", ManySections(5000)},
+  };
+  return cases;
+}
+
+class ReadingTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ReadingTest, ParsesAsTheWholeBytes) {
+  const std::size_t stretch = GetParam();
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const ProfileDoc whole = ProfileDoc::Parse(c.text);
+    EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size()) == whole);
+    // The file grew after its size was taken: the rest is appended.
+    EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size() / 2) == whole);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretches, ReadingTest, testing::Values(1, 2, 3, 7, 64, 4096, 1 << 20));
+
+TEST(ReadingTest, FindsWhatTheFileHolds) {
+  // The comparison above holds only if equal parses find the same: here the
+  // values themselves, for a header cut by the stretches.
+  const std::string text = ";x\n[Class]\nName=霧沼の剣士\n[Other]\nName=b\n";
+  const ProfileDoc doc = ReadInStretches(text, 5, text.size());
+  std::string_view value;
+  ASSERT_TRUE(doc.Find("class", "name", value));
+  EXPECT_EQ(value, "霧沼の剣士");
+  ASSERT_TRUE(doc.Find("other", "name", value));
+  EXPECT_EQ(value, "b");
+  EXPECT_FALSE(doc.Find("missing", "name", value));
+}
+
+}  // namespace
+}  // namespace orrinwick::profile_test
