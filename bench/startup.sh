@@ -8,7 +8,7 @@
 # ratios within each round, where a change of the machine's load between
 # rounds cancels out.
 #
-#   bench/startup.sh BIN_DIR [RUNS]     (102 rounds unless told)
+#   bench/startup.sh BIN_DIR [RUNS]     (300 rounds unless told)
 #
 # Before the counted rounds come STARTUP_WARMUP rounds (2) that are not
 # counted; the order of the three runs through all six orders (a whole
@@ -30,7 +30,7 @@
 set -euo pipefail
 
 bin=${1:?usage: bench/startup.sh BIN_DIR [RUNS]}
-runs=${2:-102}
+runs=${2:-300}
 warmup=${STARTUP_WARMUP:-2}
 # STARTUP_CPUS=4-7 runs the display and every start on those CPUs only
 # (taskset), the same for all three programs.
