@@ -38,8 +38,8 @@ std::string ManySections(int count) {
   for (int i = 0; i < count; ++i) {
     // Every seventh name again in other case: the first of each stays found.
     const int n = i % 7 == 6 ? i - 3 : i;
-    s += (i % 7 == 6 ? "[SECTION" : "[section") + std::to_string(n) + "]\r\nkey=" +
-         std::to_string(i) + "\r\n";
+    s += (i % 7 == 6 ? "[SECTION" : "[section") + std::to_string(n) +
+         "]\r\nkey=" + std::to_string(i) + "\r\n";
   }
   return s;
 }
