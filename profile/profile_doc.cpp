@@ -292,6 +292,11 @@ void ProfileDoc::Reading::Append(std::string_view more) {
   doc_.bytes_.append(more);
 }
 
+void ProfileDoc::Reading::StartAfterMark() {
+  doc_.body_ = std::string_view(doc_.bytes_).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+  scan_->pos = doc_.body_;
+}
+
 void ProfileDoc::Reading::Advance() {
   if (!streaming_) return;
   const std::string& b = doc_.bytes_;
@@ -299,8 +304,7 @@ void ProfileDoc::Reading::Advance() {
   if (done_ == 0) {
     // The byte-order mark is told once three bytes are in.
     if (n < kBom.size()) return;
-    doc_.body_ = std::string_view(b).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
-    scan_->pos = doc_.body_;
+    StartAfterMark();
   }
   // Up to the last line end read; where none was found, a later look starts
   // after what was searched, so one long line is searched once.
@@ -321,10 +325,7 @@ void ProfileDoc::Reading::Advance() {
 ProfileDoc ProfileDoc::Reading::Finish() && {
   const std::string_view all(doc_.bytes_);
   if (streaming_) {
-    if (done_ == 0 && all.substr(0, kBom.size()) == kBom) {
-      doc_.body_ = kBom.size();
-      scan_->pos = doc_.body_;
-    }
+    if (done_ == 0) StartAfterMark();
     if (IsValidUtf8(all.substr(done_))) {
       scan_->Run(doc_, all.size());
       doc_.Index(scan_->headers);

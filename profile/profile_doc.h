@@ -104,6 +104,8 @@ class ProfileDoc::Reading {
 
  private:
   void Advance();
+  // Headers are searched from after the byte-order mark, if the file has one.
+  void StartAfterMark();
 
   ProfileDoc doc_;
   std::unique_ptr<Scan> scan_;
