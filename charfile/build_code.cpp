@@ -1,13 +1,12 @@
 #include "charfile/build_code.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "charfile/charfile_keys.h"
+#include "charfile/crc32.h"
 #include "profile/encoding.h"
 #include "rules/numbers.h"
 
@@ -204,9 +203,7 @@ bool GetText(BitReader& r, std::string& text) {
 }
 
 uint32_t Check(std::string_view characters) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
-                                     reinterpret_cast<const Bytef*>(characters.data()),
-                                     static_cast<uInt>(characters.size())));
+  return Crc32(characters);
 }
 
 std::string CheckCharacters(uint32_t check) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charfile/charfile.h"
+#include "charfile/crc32.h"
 #include "rules/numbers.h"
 #include "test_support.h"
 
@@ -341,6 +342,22 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"FileTextOfNewerVersion", "[Quillmarsh]\nVersion=2\n",
                                "PGのVersionが古い為読めません"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The table the browser build checks codes with gives zlib's CRC for every
+// length up to a few blocks and for every byte value in every position.
+TEST(Crc32Test, TableEqualsZlib) {
+  std::string bytes;
+  uint32_t seed = 12345;
+  for (size_t n = 0; n < 600; ++n) {
+    const auto zlib = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                                  reinterpret_cast<const Bytef*>(bytes.data()),
+                                                  static_cast<uInt>(bytes.size())));
+    ASSERT_EQ(Crc32ByTable(bytes), zlib) << "length " << n;
+    ASSERT_EQ(Crc32(bytes), zlib) << "length " << n;
+    seed = seed * 1103515245U + 12345U;
+    bytes += static_cast<char>(n < 256 ? n : (seed >> 16) & 0xFFU);
+  }
+}
 
 }  // namespace
 }  // namespace orrinwick
