@@ -171,12 +171,27 @@ QWidget* Frm_Main::Control(ControlId id) const {
 void Frm_Main::OnWidgetChanged(ControlId id, int value) {
   // A widget taking the sheet's own value back: the sheet has it already.
   if (showing_sheet_) return;
-  SheetState before = sheet_.Snapshot();
-  if (sheet_.UserSetValue(id, static_cast<int16_t>(value)) && planner_)
-    planner_->Record(std::move(before), Control(id));
-  // A refused change (an overflow) leaves the sheet as it was: the widget
-  // follows.
-  ControlChanged(id);
+  RunAction([this, id, value] {
+    SheetState before = sheet_.Snapshot();
+    if (sheet_.UserSetValue(id, static_cast<int16_t>(value)) && planner_)
+      planner_->Record(std::move(before), Control(id));
+    // A refused change (an overflow) leaves the sheet as it was: the widget
+    // follows.
+    ControlChanged(id);
+  });
+}
+
+void Frm_Main::RunAction(const std::function<void()>& action) {
+  if (action_depth_ > 0) {
+    action();
+    return;
+  }
+  const SheetState before = sheet_.Snapshot();
+  {
+    const QScopedValueRollback<int> depth(action_depth_, 1);
+    action();
+  }
+  if (!(sheet_.State() == before)) emit SheetChanged();
 }
 
 void Frm_Main::ControlChanged(ControlId id) {
@@ -192,7 +207,6 @@ void Frm_Main::ControlChanged(ControlId id) {
     // Only a value of exactly 1 is a taken reward.
     static_cast<QPushButton*>(w)->setChecked(sheet_.Value(id) == 1);
   }
-  emit SheetChanged();
 }
 
 void Frm_Main::ShowAllControls() {
@@ -207,10 +221,13 @@ void Frm_Main::M_LOAD_Click() {
 }
 
 LoadResult Frm_Main::LoadAsOneStep(const std::function<LoadResult(Sheet&, Notifier&)>& load) {
-  SheetState before = sheet_.Snapshot();
-  const LoadResult result = load(sheet_, notifier_);
-  // A refused load leaves the sheet as it was: no step to take back.
-  if (result.ok && !(sheet_.State() == before)) planner_->Record(std::move(before));
+  LoadResult result;
+  RunAction([this, &load, &result] {
+    SheetState before = sheet_.Snapshot();
+    result = load(sheet_, notifier_);
+    // A refused load leaves the sheet as it was: no step to take back.
+    if (result.ok && !(sheet_.State() == before)) planner_->Record(std::move(before));
+  });
   return result;
 }
 

@@ -21,7 +21,10 @@
 //   that changed, ControlChanged(id) -> the widget takes Caption(id) or
 //   Value(id). Signals raised by those writes are not passed back (the sheet
 //   already holds the value), so the loop closes. The window computes nothing
-//   itself.
+//   itself. Each user action (an edit, a load, an undo or a redo) runs in
+//   RunAction, and when it has changed the sheet the window emits
+//   SheetChanged once at its end: the other views (the compare window)
+//   refresh from the whole sheet, never from one half-updated.
 //
 // Names
 //   Every widget carries its control name as objectName: "Lbl_Class",
@@ -77,16 +80,22 @@ class Frm_Main final : public QMainWindow, private SheetView {
   void LoadEntry(const CharFileTexts& texts);
 
   // Runs a load (a file, a pasted build) on the sheet with the window's
-  // notifier: a refusal leaves the sheet as it was, a build loaded is one
-  // step that undo takes back.
+  // notifier, as one action: a refusal leaves the sheet as it was, a build
+  // loaded is one step that undo takes back.
   LoadResult LoadAsOneStep(const std::function<LoadResult(Sheet&, Notifier&)>& load);
+  // Runs one user action on the sheet (an edit, a load, an undo or a redo):
+  // SheetChanged follows once, after it, when the sheet's state is not the
+  // one it started from. An action run inside another is part of it.
+  void RunAction(const std::function<void()>& action);
   // The notifier that shows the core's messages over this window, and the
   // file dialogs it asks.
   Notifier& notifier() { return notifier_; }
   FileDialogs& dialogs() { return dialogs_; }
 
  signals:
-  // After every change of a control of the sheet (an edit, a load, undo).
+  // Once after each user action that changed the sheet (an edit, a load, an
+  // undo or a redo, a typed build), when every handler has run and every
+  // widget shows the sheet; never for a refused or cancelled action.
   void SheetChanged();
 
  protected:
@@ -130,6 +139,8 @@ class Frm_Main final : public QMainWindow, private SheetView {
   QStyle* bar_style_ = nullptr;
   std::array<std::vector<QWidget*>, kCtlCount> controls_;
   bool showing_sheet_ = false;
+  // Nesting of RunAction: only the outermost action signals.
+  int action_depth_ = 0;
   bool centred_ = false;
   bool icon_set_ = false;
   // Undo and redo, the step previews and copying the build (app/planner.h).

@@ -11,7 +11,7 @@
 //
 // The rows are the figure table's (rules/figures.h) class, level, unspent
 // points and derived figures, named as the table names them. Every cell
-// follows the current build on each change of the sheet
+// follows the current build once after each user action that changed it
 // (Frm_Main::SheetChanged); the changes come from the core's FigureDelta, the
 // same code as `orrinwick-sheet --diff`.
 //

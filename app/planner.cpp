@@ -51,14 +51,18 @@ void Planner::Record(SheetState before, const QObject* source) {
 }
 
 void Planner::Undo() {
-  Sheet& sheet = window_.sheet();
-  if (std::optional<SheetState> target = history_.Undo(sheet.Snapshot())) sheet.Restore(*target);
+  window_.RunAction([this] {
+    Sheet& sheet = window_.sheet();
+    if (std::optional<SheetState> target = history_.Undo(sheet.Snapshot())) sheet.Restore(*target);
+  });
   hold_->Restart();
 }
 
 void Planner::Redo() {
-  Sheet& sheet = window_.sheet();
-  if (std::optional<SheetState> target = history_.Redo(sheet.Snapshot())) sheet.Restore(*target);
+  window_.RunAction([this] {
+    Sheet& sheet = window_.sheet();
+    if (std::optional<SheetState> target = history_.Redo(sheet.Snapshot())) sheet.Restore(*target);
+  });
   hold_->Restart();
 }
 

@@ -16,5 +16,6 @@ QObject* MakeEntryTests();
 QObject* MakeExplainerTests();
 QObject* MakeExchangeTests();
 QObject* MakeCompareTests();
+QObject* MakeRefreshTests();
 
 }  // namespace orrinwick::testing
