@@ -38,4 +38,10 @@ std::span<const CharFileKey, kCharFileKeyCount> CharFileKeys() {
   return kKeys;
 }
 
+std::optional<size_t> CharFileKeyPlace(std::string_view section, std::string_view key) {
+  for (size_t i = 0; i < kCharFileKeyCount; ++i)
+    if (kKeys[i].section == section && kKeys[i].key == key) return i;
+  return std::nullopt;
+}
+
 }  // namespace orrinwick

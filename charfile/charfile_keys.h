@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "rules/sheet.h"
 
@@ -46,5 +48,8 @@ inline constexpr size_t kCharFileKeyCount = 17;
 
 // Every key, in file order.
 std::span<const CharFileKey, kCharFileKeyCount> CharFileKeys();
+// The place in CharFileKeys() of [section] key; none for a key not in the
+// table. Names are compared exactly.
+std::optional<size_t> CharFileKeyPlace(std::string_view section, std::string_view key);
 
 }  // namespace orrinwick

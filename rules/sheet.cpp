@@ -1,6 +1,9 @@
 #include "rules/sheet.h"
 
+#include <array>
 #include <cstdlib>
+#include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "profile/cache_hold.h"
@@ -29,6 +32,50 @@ constexpr CtlInfo kControls[] = {
     {Ctl::HScr_ManaHeal, "HScr_ManaHeal", 1}, {Ctl::Chk_Bonus, "Chk_Bonus", 3},
     {Ctl::Chk_Life, "Chk_Life", 3},
 };
+
+// The enum lists the captions, then the bars, then the boxes; IsCaption,
+// IsBar and IsCheck read these bounds.
+constexpr Ctl kLastCaption = Ctl::Lbl_Heal;
+constexpr Ctl kFirstBar = Ctl::HScr_Class;
+constexpr Ctl kLastBar = Ctl::HScr_ManaHeal;
+constexpr Ctl kFirstCheck = Ctl::Chk_Bonus;
+
+constexpr bool StartsWith(const char* text, const char* prefix) {
+  for (; *prefix != '\0'; ++text, ++prefix)
+    if (*text != *prefix) return false;
+  return true;
+}
+
+// Every row at its enum's place, named for its kind, with one element or more.
+constexpr bool RowsInPlace() {
+  for (size_t i = 0; i < std::size(kControls); ++i) {
+    const CtlInfo& row = kControls[i];
+    if (static_cast<size_t>(row.ctl) != i || row.size < 1) return false;
+    const char* prefix = row.ctl <= kLastCaption ? "Lbl_" : row.ctl <= kLastBar ? "HScr_" : "Chk_";
+    if (!StartsWith(row.name, prefix)) return false;
+  }
+  return true;
+}
+
+static_assert(std::size(kControls) == static_cast<size_t>(Ctl::Chk_Life) + 1,
+              "one row of kControls per control of the enum");
+static_assert(RowsInPlace(), "a row of kControls out of its enum's place or misnamed");
+static_assert(static_cast<int>(kLastCaption) + 1 == static_cast<int>(kFirstBar) &&
+                  static_cast<int>(kLastBar) + 1 == static_cast<int>(kFirstCheck),
+              "the captions, the bars and the boxes follow one another in the enum");
+
+// A control array's size in kControls is the size of its field in SheetState.
+constexpr bool SizeIs(Ctl c, size_t field_size) {
+  return kControls[static_cast<size_t>(c)].size == static_cast<int>(field_size);
+}
+static_assert(SizeIs(Ctl::Lbl_Status, std::tuple_size_v<decltype(SheetState::Lbl_Status)>) &&
+                  SizeIs(Ctl::Lbl_Enchant, std::tuple_size_v<decltype(SheetState::Lbl_Enchant)>) &&
+                  SizeIs(Ctl::HScr_Status, std::tuple_size_v<decltype(SheetState::HScr_Status)>) &&
+                  SizeIs(Ctl::HScr_Enchant,
+                         std::tuple_size_v<decltype(SheetState::HScr_Enchant)>) &&
+                  SizeIs(Ctl::Chk_Bonus, std::tuple_size_v<decltype(SheetState::Chk_Bonus)>) &&
+                  SizeIs(Ctl::Chk_Life, std::tuple_size_v<decltype(SheetState::Chk_Life)>),
+              "a control array's size in kControls differs from its field's");
 
 const CtlInfo& Info(Ctl c) {
   return kControls[static_cast<size_t>(c)];
@@ -62,7 +109,15 @@ std::string& CaptionOf(SheetState& s, ControlId id) {
       return s.Lbl_ManaHeal;
     case Ctl::Lbl_Heal:
       return s.Lbl_Heal;
-    default:
+    // Every other control named, so that a control added to the enum and to
+    // neither switch fails to build (-Wswitch).
+    case Ctl::HScr_Class:
+    case Ctl::HScr_LV:
+    case Ctl::HScr_Status:
+    case Ctl::HScr_Enchant:
+    case Ctl::HScr_ManaHeal:
+    case Ctl::Chk_Bonus:
+    case Ctl::Chk_Life:
       break;
   }
   std::abort();  // not a caption: a programming error
@@ -85,7 +140,18 @@ int16_t& ValueOf(SheetState& s, ControlId id) {
       return s.Chk_Bonus.at(i);
     case Ctl::Chk_Life:
       return s.Chk_Life.at(i);
-    default:
+    case Ctl::Lbl_Class:
+    case Ctl::Lbl_LV:
+    case Ctl::Lbl_Bonus:
+    case Ctl::Lbl_Status:
+    case Ctl::Lbl_STAMINA:
+    case Ctl::Lbl_LIFE:
+    case Ctl::Lbl_RealLife:
+    case Ctl::Lbl_MANA:
+    case Ctl::Lbl_RealMana:
+    case Ctl::Lbl_Enchant:
+    case Ctl::Lbl_ManaHeal:
+    case Ctl::Lbl_Heal:
       break;
   }
   std::abort();  // not a bar or a box: a programming error
@@ -94,13 +160,13 @@ int16_t& ValueOf(SheetState& s, ControlId id) {
 }  // namespace
 
 bool IsCaption(Ctl c) {
-  return c <= Ctl::Lbl_Heal;
+  return c <= kLastCaption;
 }
 bool IsBar(Ctl c) {
-  return c >= Ctl::HScr_Class && c <= Ctl::HScr_ManaHeal;
+  return c >= kFirstBar && c <= kLastBar;
 }
 bool IsCheck(Ctl c) {
-  return c == Ctl::Chk_Bonus || c == Ctl::Chk_Life;
+  return c >= kFirstCheck && c <= Ctl::Chk_Life;
 }
 int ArraySize(Ctl c) {
   return Info(c).size;

@@ -17,6 +17,7 @@
 #include "app/build_exchange.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
+#include "charfile/charfile_keys.h"
 #include "rules/summary.h"
 #include "test_support.h"
 #include "tests_list.h"
@@ -57,12 +58,12 @@ constexpr const char* kLoadedFile =
     "ENE=2\n[Equip]\nAddLife=+2.5\nAddMana_P=10\nManaHeal=+30\n[Bonus5]\nNormal=1\n"
     "NightMare=0\nHell=1\n[Life20]\nNormal=0\nNightMare=1\nHell=0\n";
 
-// The code of the first class at level 1 with one value, by its place in
-// the key table, set to `text`.
-std::string CodeWith(size_t value, const char* text) {
+// The code of the first class at level 1 with the value of [section] key
+// set to `text`.
+std::string CodeWith(const char* section, const char* key, const char* text) {
   CharFileTexts v = {"1", "0", "1", "0", "0", "0", "0", "0", "0",
                      "0", "0", "0", "0", "0", "0", "0", "0"};
-  v.at(value) = text;
+  v.at(CharFileKeyPlace(section, key).value()) = text;
   return BuildCode(v);
 }
 
@@ -184,7 +185,7 @@ class ExchangeTests : public QObject {
   void RefusedTextsLeaveTheSheet_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    const std::string code = CodeWith(2, "30");
+    const std::string code = CodeWith("Status", "LV", "30");
     const auto row = [](const char* name, const std::string& text, const std::string& error) {
       QTest::newRow(name) << QString::fromStdString(text) << QString::fromStdString(error);
     };
@@ -202,7 +203,8 @@ class ExchangeTests : public QObject {
     row("a newer code format", "RWK2-" + code.substr(5), "PGのVersionが古い為読めません");
     row("a foreign character", code.substr(0, 8) + "!" + code.substr(8),
         "ビルドコードに使えない文字「!」があります");
-    row("a class the settings do not list", CodeWith(1, "7"), "「Class」の値「7」は読み込めません");
+    row("a class the settings do not list", CodeWith("Class", "Class", "7"),
+        "「Class」の値「7」は読み込めません");
     row("a file of a newer version", "[Quillmarsh]\r\nVersion=2\r\n",
         "PGのVersionが古い為読めません");
     row("prose", "level 30 with all points in VIT", "ビルドコードでもキャラデータでもありません");

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,11 +23,7 @@ namespace {
 // [section] key set to `text`.
 CharFileTexts TextsWith(Harness& h, const char* section, const char* key, const char* text) {
   CharFileTexts texts = CharFileTextsOf(h.window().sheet().State());
-  size_t place = 0;
-  for (const CharFileKey& k : CharFileKeys()) {
-    if (std::strcmp(k.section, section) == 0 && std::strcmp(k.key, key) == 0) texts[place] = text;
-    ++place;
-  }
+  texts.at(CharFileKeyPlace(section, key).value()) = text;
   return texts;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charfile/charfile.h"
+#include "charfile/charfile_keys.h"
 #include "charfile/crc32.h"
 #include "rules/numbers.h"
 #include "test_support.h"
@@ -26,8 +27,9 @@ Values StartValues() {
   return {"1", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
 }
 
-Values With(Values v, size_t i, std::string text) {
-  v.at(i) = std::move(text);
+// `v` with the value of [section] key set to `text`.
+Values With(Values v, const char* section, const char* key, std::string text) {
+  v.at(CharFileKeyPlace(section, key).value()) = std::move(text);
   return v;
 }
 
@@ -85,22 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                       {"1", "2", "57", "100", "120", "180", "85", "+40", "-12", "+35", "+250", "1",
                        "0", "1", "0", "1", "1"},
                       true},
-        RoundTripCase{"FractionCaption", With(StartValues(), 7, "+2.5"), false},
-        RoundTripCase{"FractionManaHeal", With(StartValues(), 10, "-0.5"), false},
-        RoundTripCase{"EmptyCaptionFromMissingKey", With(StartValues(), 8, ""), false},
-        RoundTripCase{"PlusZeroIsNotZero", With(StartValues(), 9, "+0"), false},
-        RoundTripCase{"LeadingZeroKept", With(StartValues(), 2, "07"), false},
-        RoundTripCase{"BlankAroundNumber", With(StartValues(), 7, " 12"), false},
-        RoundTripCase{"BonusBeyondItsSteps", With(StartValues(), 7, "+1500"), false},
-        RoundTripCase{"NegativePoints", With(StartValues(), 3, "-3"), false},
-        RoundTripCase{"PointsBeyondNineBits", With(StartValues(), 4, "1200"), false},
-        RoundTripCase{"JapaneseText", With(StartValues(), 8, "霧の術者"), false},
-        RoundTripCase{"ByteText", With(StartValues(), 7, "a=b;[c]\x01\xff"), false},
-        RoundTripCase{"OtherVersion", With(StartValues(), 0, "1.4"), false},
-        RoundTripCase{"MissingVersion", With(StartValues(), 0, "0"), false},
-        RoundTripCase{"ClassNotANumber", With(StartValues(), 1, "x"), false},
-        RoundTripCase{"BoxTwo", With(StartValues(), 13, "2"), false},
-        RoundTripCase{"LongCaption", With(StartValues(), 9, std::string(255, '9')), false}),
+        RoundTripCase{"FractionCaption", With(StartValues(), "Equip", "AddLife", "+2.5"), false},
+        RoundTripCase{"FractionManaHeal", With(StartValues(), "Equip", "ManaHeal", "-0.5"), false},
+        RoundTripCase{"EmptyCaptionFromMissingKey", With(StartValues(), "Equip", "AddMana", ""),
+                      false},
+        RoundTripCase{"PlusZeroIsNotZero", With(StartValues(), "Equip", "AddMana_P", "+0"), false},
+        RoundTripCase{"LeadingZeroKept", With(StartValues(), "Status", "LV", "07"), false},
+        RoundTripCase{"BlankAroundNumber", With(StartValues(), "Equip", "AddLife", " 12"), false},
+        RoundTripCase{"BonusBeyondItsSteps", With(StartValues(), "Equip", "AddLife", "+1500"),
+                      false},
+        RoundTripCase{"NegativePoints", With(StartValues(), "Status", "STR", "-3"), false},
+        RoundTripCase{"PointsBeyondNineBits", With(StartValues(), "Status", "DEX", "1200"), false},
+        RoundTripCase{"JapaneseText", With(StartValues(), "Equip", "AddMana", "霧の術者"), false},
+        RoundTripCase{"ByteText", With(StartValues(), "Equip", "AddLife", "a=b;[c]\x01\xff"),
+                      false},
+        RoundTripCase{"OtherVersion", With(StartValues(), "Quillmarsh", "Version", "1.4"), false},
+        RoundTripCase{"MissingVersion", With(StartValues(), "Quillmarsh", "Version", "0"), false},
+        RoundTripCase{"ClassNotANumber", With(StartValues(), "Class", "Class", "x"), false},
+        RoundTripCase{"BoxTwo", With(StartValues(), "Bonus5", "Hell", "2"), false},
+        RoundTripCase{"LongCaption",
+                      With(StartValues(), "Equip", "AddMana_P", std::string(255, '9')), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildCodeTest, RandomBuildsRoundTrip) {
@@ -167,7 +173,7 @@ TEST(BuildCodeTest, EveryMistypedCharacterIsRefused) {
 }
 
 TEST(BuildCodeTest, EverySwapOfNeighboursIsRefused) {
-  const std::string code = CodeOf(With(Extreme(), 7, "+2.5"));
+  const std::string code = CodeOf(With(Extreme(), "Equip", "AddLife", "+2.5"));
   for (size_t i = 5; i + 1 < code.size(); ++i) {
     if (code[i] == code[i + 1]) continue;
     std::string swapped = code;
@@ -179,7 +185,7 @@ TEST(BuildCodeTest, EverySwapOfNeighboursIsRefused) {
 }
 
 TEST(BuildCodeTest, EveryCutIsRefused) {
-  const std::string code = CodeOf(With(StartValues(), 8, "+2.5"));
+  const std::string code = CodeOf(With(StartValues(), "Equip", "AddMana", "+2.5"));
   for (size_t n = 3; n < code.size(); ++n) {
     for (const std::string& cut : {code.substr(0, n), code.substr(code.size() - n)}) {
       const CodeRead r = ReadBuildCode(cut);
@@ -324,23 +330,24 @@ TEST_P(GateTest, RefusalIsOneBoxAndTheSheetStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, GateTest,
-    ::testing::Values(GateCase{"ProseIsNeither", "level 40, all VIT",
-                               "ビルドコードでもキャラデータでもありません"},
-                      GateCase{"SummaryIsNeither", "Class : Thornwarden\n",
-                               "ビルドコードでもキャラデータでもありません"},
-                      GateCase{"SectionWithoutVersion", "[Quillmarsh]\nClass=1\n",
-                               "ビルドコードでもキャラデータでもありません"},
-                      GateCase{
-                          "CutCode", CodeOf(StartValues()).substr(0, 20),
-                          "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
-                      GateCase{"ClassOutsideTheTable", CodeOf(With(StartValues(), 1, "3")),
-                               "「Class」の値「3」は読み込めません"},
-                      GateCase{"LevelZero", CodeOf(With(StartValues(), 2, "0")),
-                               "「LV」の値「0」は読み込めません"},
-                      GateCase{"NewerFileVersionInACode", CodeOf(With(StartValues(), 0, "2")),
-                               "PGのVersionが古い為読めません"},
-                      GateCase{"FileTextOfNewerVersion", "[Quillmarsh]\nVersion=2\n",
-                               "PGのVersionが古い為読めません"}),
+    ::testing::Values(
+        GateCase{"ProseIsNeither", "level 40, all VIT",
+                 "ビルドコードでもキャラデータでもありません"},
+        GateCase{"SummaryIsNeither", "Class : Thornwarden\n",
+                 "ビルドコードでもキャラデータでもありません"},
+        GateCase{"SectionWithoutVersion", "[Quillmarsh]\nClass=1\n",
+                 "ビルドコードでもキャラデータでもありません"},
+        GateCase{"CutCode", CodeOf(StartValues()).substr(0, 20),
+                 "ビルドコードが正しくありません（打ち間違いか、途中で切れています）"},
+        GateCase{"ClassOutsideTheTable", CodeOf(With(StartValues(), "Class", "Class", "3")),
+                 "「Class」の値「3」は読み込めません"},
+        GateCase{"LevelZero", CodeOf(With(StartValues(), "Status", "LV", "0")),
+                 "「LV」の値「0」は読み込めません"},
+        GateCase{"NewerFileVersionInACode",
+                 CodeOf(With(StartValues(), "Quillmarsh", "Version", "2")),
+                 "PGのVersionが古い為読めません"},
+        GateCase{"FileTextOfNewerVersion", "[Quillmarsh]\nVersion=2\n",
+                 "PGのVersionが古い為読めません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The table the browser build checks codes with gives zlib's CRC for every

@@ -53,5 +53,17 @@ TEST(CharFileKeys, EveryBonusAndBoxIsKeptOnce) {
   EXPECT_EQ(CharFileKeys()[0].holds, KeyHolds::Version);
 }
 
+// A key is found by its section and name, the same name in two sections
+// apart; a key the table does not hold, or a name in another case, is none.
+TEST(CharFileKeys, PlaceByName) {
+  for (size_t i = 0; i < kCharFileKeyCount; ++i)
+    EXPECT_EQ(CharFileKeyPlace(CharFileKeys()[i].section, CharFileKeys()[i].key), i)
+        << CharFileKeys()[i].section << "/" << CharFileKeys()[i].key;
+  EXPECT_NE(CharFileKeyPlace("Bonus5", "Normal"), CharFileKeyPlace("Life20", "Normal"));
+  EXPECT_EQ(CharFileKeyPlace("Status", "lv"), std::nullopt);
+  EXPECT_EQ(CharFileKeyPlace("Equip", "LV"), std::nullopt);
+  EXPECT_EQ(CharFileKeyPlace("", ""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace orrinwick
