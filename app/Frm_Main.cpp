@@ -59,20 +59,19 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   Form_Load();
   NameControls(*this);
-  planner_ = std::make_unique<Planner>(*this);
-  // The entry dialog's opener (Ctrl+E, double-clicks), a child of the window.
-  new EntryOpener(*this);
-  // The figures' breakdowns as their tooltips; a child of the window.
-  new FigureExplainer(*this);
-  // Build codes on the clipboard and dropped files; a child of the window.
-  new BuildExchange(*this);
-  // Ctrl+D and the compare window it makes at its first press.
-  CompareWindow::Install(*this);
+  // The features, each a child of the window over its controls.
+  planner_ = new Planner(*this);
+  entry_ = new EntryOpener(*this);
+  explainer_ = new FigureExplainer(*this);
+  exchange_ = new BuildExchange(*this);
+  compare_ = new CompareOpener(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {
   // A release ends a held arrow's repeat; a bar that is not pressed ignores it.
-  for (QScrollBar* bar : window_.findChildren<QScrollBar*>()) {
+  for (const ControlId& id : AllControls()) {
+    auto* bar = IsBar(id.ctl) ? static_cast<QScrollBar*>(window_.Control(id)) : nullptr;
+    if (bar == nullptr) continue;
     const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
     QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);

@@ -13,7 +13,11 @@
 //   EntryOpener   the entry dialog "数値入力" (Ctrl+E): the build typed in.
 //   FigureExplainer  the figures' breakdowns, shown as their tooltips.
 //   BuildExchange build codes on the clipboard, character files dropped.
-//   CompareWindow the compare window "比較" beside this one.
+//   CompareOpener Ctrl+D and the compare window "比較" beside this one,
+//                 made at the first press.
+//   Each feature is a child of the window, made in its constructor and kept
+//   in a typed member (planner_, entry_ ...): the window owns it as it owns
+//   its widgets, and nothing looks a feature up by its type.
 //
 // Data flow
 //   A widget's change (QScrollBar::valueChanged, QPushButton::toggled) ->
@@ -49,6 +53,10 @@ class QStyle;
 
 namespace orrinwick {
 
+class BuildExchange;
+class CompareOpener;
+class EntryOpener;
+class FigureExplainer;
 class FileDialogs;
 class Planner;
 
@@ -91,6 +99,13 @@ class Frm_Main final : public QMainWindow, private SheetView {
   // file dialogs it asks.
   Notifier& notifier() { return notifier_; }
   FileDialogs& dialogs() { return dialogs_; }
+
+  // The window's features, as the Overview above lists them.
+  Planner& planner() { return *planner_; }
+  EntryOpener& entry() { return *entry_; }
+  FigureExplainer& explainer() { return *explainer_; }
+  BuildExchange& exchange() { return *exchange_; }
+  CompareOpener& compare() { return *compare_; }
 
  signals:
   // Once after each user action that changed the sheet (an edit, a load, an
@@ -143,8 +158,14 @@ class Frm_Main final : public QMainWindow, private SheetView {
   int action_depth_ = 0;
   bool centred_ = false;
   bool icon_set_ = false;
-  // Undo and redo, the step previews and copying the build (app/planner.h).
-  std::unique_ptr<Planner> planner_;
+  // The window's features: each one a child of the window (which deletes
+  // it with its widgets), made in the constructor once the controls exist,
+  // and reached through these members only.
+  Planner* planner_ = nullptr;
+  EntryOpener* entry_ = nullptr;
+  FigureExplainer* explainer_ = nullptr;
+  BuildExchange* exchange_ = nullptr;
+  CompareOpener* compare_ = nullptr;
 };
 
 }  // namespace orrinwick

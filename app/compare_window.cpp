@@ -78,19 +78,16 @@ CompareWindow::CompareWindow(Frm_Main& window)
 
 CompareWindow::~CompareWindow() = default;
 
-void CompareWindow::Install(Frm_Main& window) {
-  auto* pin = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window);
+CompareOpener::CompareOpener(Frm_Main& window) : QObject(&window), window_(window) {
+  auto* pin = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window_);
   pin->setContext(Qt::WindowShortcut);
   pin->setAutoRepeat(false);
-  QObject::connect(pin, &QShortcut::activated, &window, [&window] {
-    CompareWindow* compare = Of(window);
-    if (compare == nullptr) compare = new CompareWindow(window);
-    compare->PinCurrent();
-  });
+  connect(pin, &QShortcut::activated, this, &CompareOpener::Pin);
 }
 
-CompareWindow* CompareWindow::Of(const Frm_Main& window) {
-  return window.findChild<CompareWindow*>(QString(), Qt::FindDirectChildrenOnly);
+void CompareOpener::Pin() {
+  if (compare_ == nullptr) compare_ = new CompareWindow(window_);
+  compare_->PinCurrent();
 }
 
 void CompareWindow::BuildCells() {

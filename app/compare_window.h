@@ -39,16 +39,32 @@ namespace orrinwick {
 
 class Frm_Main;
 
+class CompareWindow;
+
+// Ctrl+D on the main window, and the compare window it makes at its first
+// press, so that the compare window costs the start-up nothing. A child of
+// the main window, as the compare window is once made.
+class CompareOpener final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CompareOpener(Frm_Main& window);
+
+  // Makes the compare window if it is not made yet, and pins the current
+  // build in it.
+  void Pin();
+  // The compare window, once made; nullptr before the first Ctrl+D.
+  CompareWindow* window() const { return compare_; }
+
+ private:
+  Frm_Main& window_;
+  CompareWindow* compare_ = nullptr;
+};
+
 class CompareWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  // Installs Ctrl+D on `window`. The compare window itself is made at the
-  // first press, so that it costs the start-up nothing.
-  static void Install(Frm_Main& window);
-  // The window's compare window, once made; nullptr before the first Ctrl+D.
-  static CompareWindow* Of(const Frm_Main& window);
-
   // A hidden window over `window`'s sheet.
   explicit CompareWindow(Frm_Main& window);
   ~CompareWindow() override;

@@ -19,7 +19,7 @@
 
 namespace orrinwick {
 
-Planner::Planner(Frm_Main& window) : window_(window) {
+Planner::Planner(Frm_Main& window) : QObject(&window), window_(window) {
   const auto shortcut = [this](QList<QKeySequence> keys, void (Planner::*action)()) {
     auto* s = new QShortcut(&window_);
     s->setKeys(keys);

@@ -2,7 +2,7 @@
 // (undo and redo), see what a step would do before taking it (tooltips on the
 // spin bars, the level bar and the boxes), and copy the build as text.
 //
-// Planner is owned by Frm_Main and works on the window's sheet only through
+// Planner is a child of Frm_Main and works on the window's sheet only through
 // its snapshots, its previews and its summary: no rule of the sheet is
 // computed here. Keys: Ctrl+Z undo, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+C copy;
 // there is no menu item for any of them.

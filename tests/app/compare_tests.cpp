@@ -33,7 +33,7 @@ void Press(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers mods) {
 CompareWindow* Pin(Harness& h) {
   h.window().activateWindow();
   QTest::keyClick(&h.window(), Qt::Key_D, Qt::ControlModifier);
-  return CompareWindow::Of(h.window());
+  return h.window().compare().window();
 }
 
 template <typename T>
@@ -101,7 +101,7 @@ class CompareTests : public QObject {
   void CtrlDOpensItBesideTheWindowWithoutBlockingIt() {
     Harness h;
     QVERIFY(h.Show());
-    QVERIFY(CompareWindow::Of(h.window()) == nullptr);  // made at the first Ctrl+D
+    QVERIFY(h.window().compare().window() == nullptr);  // made at the first Ctrl+D
     // Room on the right of the main window for the compare window.
     h.window().move(h.window().screen()->availableGeometry().topLeft());
     CompareWindow* compare = Pin(h);
