@@ -1,8 +1,13 @@
 #include "charfile/build_code.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -267,6 +272,64 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ForgedTrailingCharacter", Forged(CodeOf(StartValues()).substr(5, 23) + "0"),
                     "ビルドコードの中身が読めません"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A forged length under a memory limit ----------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORRINWICK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORRINWICK_ASAN 1
+#endif
+#endif
+
+// Bits written as '0' and '1', five to a character of the code's alphabet.
+std::string Characters(const std::string& bits) {
+  const std::string alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  std::string out;
+  for (size_t i = 0; i < bits.size(); i += 5)
+    out += alphabet[std::stoul(bits.substr(i, 5), nullptr, 2)];
+  return out;
+}
+
+// A code of 38 characters whose first value is a text of bytes claiming the
+// longest length a code can name: 31 zeros in its Exp-Golomb length, 2^32 - 2
+// bytes, where the code holds about a hundred bits.
+std::string LongestClaim() {
+  // A value as a text (1), of bytes (1), its length.
+  const std::string bits = "11" + std::string(31, '0') + "1" + std::string(31, '1');
+  return Forged(Characters(bits + std::string(135 - bits.size(), '1')));
+}
+
+// Reads the code with no more address space than the process maps now plus
+// 64 MiB, and ten seconds of processor time: a reader that believed the
+// length would run out of memory (SIGABRT) or time (SIGXCPU) long before it
+// got through. Exits 0 when the code was refused as unreadable.
+void ReadUnderLimits(const std::string& code) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t memory = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + (size_t{64} << 20);
+  const rlimit as{memory, memory};
+  const rlimit cpu{10, 10};
+  if (::setrlimit(RLIMIT_AS, &as) != 0 || ::setrlimit(RLIMIT_CPU, &cpu) != 0) std::_Exit(2);
+  const CodeRead r = ReadBuildCode(code);
+  if (r.texts || r.error != "ビルドコードの中身が読めません") {
+    std::fprintf(stderr, "not refused as unreadable: %s\n", r.error.c_str());
+    std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
+TEST(BuildCodeTest, ForgedLengthIsRefusedBeforeAnythingIsHeldForIt) {
+#ifdef ORRINWICK_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+  const std::string code = LongestClaim();
+  ASSERT_EQ(code.size(), 38u);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReadUnderLimits(code), ::testing::ExitedWithCode(0), "");
+}
 
 // ---- Loading through the Load command's gate --------------------------------
 

@@ -83,6 +83,24 @@ BuildEntry Level10() {
   return e;
 }
 
+// Class 2 (Emberline) at level 1, as it starts: its mana reads as 0, so a
+// mana bonus of any size leaves the mana with equipment and the regeneration
+// within 16 bits and only the bonus's own range decides.
+void NoMana(BuildEntry& e) {
+  e.class_index = 2;
+  e.level = "1";
+  e.totals = {"25", "20", "20", "15"};
+}
+
+// The equipment field `field` (0 life, 1 mana, 2 mana %) typed as `text` on
+// a build without mana.
+std::function<void(BuildEntry&)> Bonus(size_t field, const char* text) {
+  return [field, text](BuildEntry& e) {
+    NoMana(e);
+    e.bonuses.at(field) = text;
+  };
+}
+
 struct EntryCase {
   const char* name;
   std::function<void(BuildEntry&)> type;
@@ -140,6 +158,32 @@ const EntryCase kEntryCases[] = {
      EntryField::AddManaP, "追加 Mana %: 値が範囲", ""},
     {"RegenerationOverflow", [](BuildEntry& e) { e.bonuses[3] = "9999999"; }, false,
      EntryField::ManaHeal, "ManaHeal: 値が範囲", ""},
+    // The equipment bonuses are whole 16-bit numbers: each end of the range is
+    // taken, one beyond it refused, naming the field.
+    {"LifeBonusAt32767", Bonus(0, "32767"), true, std::nullopt, "", "0"},
+    {"LifeBonusAt32768", Bonus(0, "32768"), false, EntryField::AddLife,
+     "追加 Life: 値が範囲を超えるため入力できません", ""},
+    {"LifeBonusAtMinus32768", Bonus(0, "-32768"), true, std::nullopt, "", "0"},
+    {"LifeBonusAtMinus32769", Bonus(0, "-32769"), false, EntryField::AddLife,
+     "追加 Life: 値が範囲を超えるため入力できません", ""},
+    {"ManaBonusAt32767", Bonus(1, "32767"), true, std::nullopt, "", "0"},
+    {"ManaBonusAt32768", Bonus(1, "32768"), false, EntryField::AddMana,
+     "追加 Mana: 値が範囲を超えるため入力できません", ""},
+    {"ManaBonusAtMinus32768", Bonus(1, "-32768"), true, std::nullopt, "", "0"},
+    {"ManaBonusAtMinus32769", Bonus(1, "-32769"), false, EntryField::AddMana,
+     "追加 Mana: 値が範囲を超えるため入力できません", ""},
+    {"PercentAt32767", Bonus(2, "32767"), true, std::nullopt, "", "0"},
+    {"PercentAt32768", Bonus(2, "32768"), false, EntryField::AddManaP,
+     "追加 Mana %: 値が範囲を超えるため入力できません", ""},
+    {"PercentAtMinus32768", Bonus(2, "-32768"), true, std::nullopt, "", "0"},
+    {"PercentAtMinus32769", Bonus(2, "-32769"), false, EntryField::AddManaP,
+     "追加 Mana %: 値が範囲を超えるため入力できません", ""},
+    // Regeneration keeps fractions, as its step does: no 16-bit range of its
+    // own, only the mana regained per second must fit.
+    {"RegenerationAt32767", [](BuildEntry& e) { e.bonuses[3] = "32767"; }, true, std::nullopt, "",
+     "45"},
+    {"RegenerationAt32768", [](BuildEntry& e) { e.bonuses[3] = "32768"; }, true, std::nullopt, "",
+     "45"},
     {"RegenerationNotANumber", [](BuildEntry& e) { e.bonuses[3] = "fast"; }, false,
      EntryField::ManaHeal, "数値", ""},
     {"FirstFaultInFieldOrderIsNamed",

@@ -140,17 +140,28 @@ TEST_P(InPlaceFaultTest, FileKeepsItsBytesAndNames) {
 INSTANTIATE_TEST_SUITE_P(Cases, InPlaceFaultTest, ::testing::ValuesIn(kInPlaceFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using InPlaceFaultLocked = ProfileTest;
+// The lock another saver holds on the file: a shared one keeps this save out
+// as an exclusive one does, for a save takes the file for itself alone.
+struct Holder {
+  const char* name;
+  int lock;
+};
+void PrintTo(const Holder& c, std::ostream* os) {
+  *os << c.name;
+}
 
-// Another save holds the file (its lock): this one must not write into it.
-TEST_F(InPlaceFaultLocked, FileHeldByAnotherSaveIsNotWritten) {
+class InPlaceFaultLocked : public ProfileTest, public ::testing::WithParamInterface<Holder> {};
+
+// Another save holds the file (its lock): this one must not write into it
+// until the lock is let go.
+TEST_P(InPlaceFaultLocked, FileHeldByAnotherSaveIsNotWritten) {
   const std::string file = Path("f.ini");
   const std::string before = "[s]\r\nk=old\r\n";
   WriteBytes(file, before);
   ASSERT_EQ(::link(file.c_str(), Path("o.ini").c_str()), 0);
   const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(::flock(held, GetParam().lock), 0);
 
   const WriteResult result = Mod_IniFile::Ini_Write("s", "k", "new", file);
   ::close(held);
@@ -162,6 +173,10 @@ TEST_F(InPlaceFaultLocked, FileHeldByAnotherSaveIsNotWritten) {
   ASSERT_TRUE(Mod_IniFile::Ini_Write("s", "k", "new", file).ok);
   EXPECT_EQ(ReadBytes(Path("o.ini")), "[s]\r\nk=new\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Holders, InPlaceFaultLocked,
+                         ::testing::Values(Holder{"Exclusive", LOCK_EX}, Holder{"Shared", LOCK_SH}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orrinwick::profile_test

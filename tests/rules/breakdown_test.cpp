@@ -2,6 +2,7 @@
 // source and step holds the value the rules give it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -247,6 +248,80 @@ INSTANTIATE_TEST_SUITE_P(
              {kRealMana, "丸め", "10"},
              {kRealMana, Word(kRealMana), ""}}},
         BreakdownCase{"no_settings_file", StartedWithoutSettings, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The unspent count line by line: each attribute's line takes its points from
+// the count the line before it left, and hands on what remains.
+struct BudgetCase {
+  const char* name;
+  const char* level;
+  std::array<int16_t, 3> boxes;  // Bonus+5 taken: Normal, NightMare, Hell
+  std::array<int16_t, 4> added;  // STR, DEX, VIT, ENE
+  std::vector<BreakdownLine> lines;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BudgetBreakdownTest : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(BudgetBreakdownTest, CarriesTheCountFromLineToLine) {
+  SheetState s;
+  s.Lbl_LV = GetParam().level;
+  s.Chk_Bonus = GetParam().boxes;
+  s.AddStat = GetParam().added;
+  const std::optional<Breakdown> b = ExplainFigure(s, kBonus);
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->lines, GetParam().lines) << Listing(*b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, BudgetBreakdownTest,
+    ::testing::Values(BudgetCase{"rising_points",
+                                 "20",
+                                 {0, 0, 0},
+                                 {1, 2, 3, 4},
+                                 {{"Level", "5 × (20 - 1)", "95"},
+                                  {"STR 振り分け", "95 - 1", "94"},
+                                  {"DEX 振り分け", "94 - 2", "92"},
+                                  {"VIT 振り分け", "92 - 3", "89"},
+                                  {"ENE 振り分け", "89 - 4", "85"},
+                                  {"Bonus", "", "85"}}},
+                      BudgetCase{"falling_points_after_two_boxes",
+                                 "30",
+                                 {1, 0, 1},
+                                 {40, 30, 20, 10},
+                                 {{"Level", "5 × (30 - 1)", "145"},
+                                  {"普通 Bonus+5", "145 + 5", "150"},
+                                  {"地獄 Bonus+5", "150 + 5", "155"},
+                                  {"STR 振り分け", "155 - 40", "115"},
+                                  {"DEX 振り分け", "115 - 30", "85"},
+                                  {"VIT 振り分け", "85 - 20", "65"},
+                                  {"ENE 振り分け", "65 - 10", "55"},
+                                  {"Bonus", "", "55"}}},
+                      // An attribute without points has no line; the count goes past it.
+                      BudgetCase{"one_attribute_without_points",
+                                 "5",
+                                 {0, 1, 0},
+                                 {7, 0, 2, 9},
+                                 {{"Level", "5 × (5 - 1)", "20"},
+                                  {"悪夢 Bonus+5", "20 + 5", "25"},
+                                  {"STR 振り分け", "25 - 7", "18"},
+                                  {"VIT 振り分け", "18 - 2", "16"},
+                                  {"ENE 振り分け", "16 - 9", "7"},
+                                  {"Bonus", "", "7"}}},
+                      // A loaded file may spend more than there is: the count goes below 0.
+                      BudgetCase{"overspent",
+                                 "2",
+                                 {0, 0, 0},
+                                 {3, 1, 4, 2},
+                                 {{"Level", "5 × (2 - 1)", "5"},
+                                  {"STR 振り分け", "5 - 3", "2"},
+                                  {"DEX 振り分け", "2 - 1", "1"},
+                                  {"VIT 振り分け", "1 - 4", "-3"},
+                                  {"ENE 振り分け", "-3 - 2", "-5"},
+                                  {"Bonus", "", "-5"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole breakdown of the worked example's life, as the tooltip lists it:

@@ -2,7 +2,9 @@
 // on (each shown control once, one owner per row, arrays kept together).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -113,6 +115,66 @@ TEST(FigureTable, TextIsTheCaptionOrTheBoxValue) {
   EXPECT_EQ(FigureLabel({Ctl::HScr_Status, 2}), "");
   EXPECT_EQ(FigureLabel({Ctl::Lbl_Status, 2}), "VIT");
 }
+
+// The change a comparison shows for a figure between two builds.
+struct DeltaCase {
+  const char* name;
+  ControlId figure;
+  std::function<void(SheetState&)> before;
+  std::function<void(SheetState&)> after;
+  std::optional<double> change;
+};
+
+void PrintTo(const DeltaCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FigureDeltaTest : public ::testing::TestWithParam<DeltaCase> {};
+
+TEST_P(FigureDeltaTest, IsTheChangeTheComparisonShows) {
+  SheetState before, after;
+  GetParam().before(before);
+  GetParam().after(after);
+  const Figure* f = FindFigure(GetParam().figure);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FigureDelta(*f, before, after), GetParam().change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, FigureDeltaTest,
+                         ::testing::Values(
+                             // A class is a name, whatever digits it holds: "Guard 10" is not 8
+                             // more than "Guard 2".
+                             DeltaCase{"ClassNamesWithDigits",
+                                       {Ctl::Lbl_Class},
+                                       [](SheetState& s) { s.Lbl_Class = "Guard 2"; },
+                                       [](SheetState& s) { s.Lbl_Class = "Guard 10"; },
+                                       std::nullopt},
+                             DeltaCase{"SameClassName",
+                                       {Ctl::Lbl_Class},
+                                       [](SheetState& s) { s.Lbl_Class = "Guard 2"; },
+                                       [](SheetState& s) { s.Lbl_Class = "Guard 2"; },
+                                       std::nullopt},
+                             DeltaCase{"BracketedFigure",
+                                       {Ctl::Lbl_RealLife},
+                                       [](SheetState& s) { s.Lbl_RealLife = "(96)"; },
+                                       [](SheetState& s) { s.Lbl_RealLife = "(609)"; },
+                                       513.0},
+                             DeltaCase{"BracketedFigureGone",
+                                       {Ctl::Lbl_RealLife},
+                                       [](SheetState& s) { s.Lbl_RealLife = "(152)"; },
+                                       [](SheetState& s) { s.Lbl_RealLife = ""; },
+                                       std::nullopt},
+                             DeltaCase{"BoxTaken",
+                                       {Ctl::Chk_Life, 1},
+                                       [](SheetState&) {},
+                                       [](SheetState& s) { s.Chk_Life[1] = 1; },
+                                       1.0},
+                             DeltaCase{"BoxCleared",
+                                       {Ctl::Chk_Bonus, 2},
+                                       [](SheetState& s) { s.Chk_Bonus[2] = 1; },
+                                       [](SheetState&) {},
+                                       -1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orrinwick

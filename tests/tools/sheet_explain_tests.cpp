@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +112,7 @@ class SheetExplainTest : public ::testing::Test {
 // figure's name and the text the table shows for it.
 TEST_F(SheetExplainTest, EachFigureForEachFile) {
   int explained = 0;
+  int ragged = 0;  // blocks whose values differ in width
   for (const Figure& figure : Figures()) {
     if (!HasBreakdown(figure.id)) continue;
     ++explained;
@@ -129,13 +132,23 @@ TEST_F(SheetExplainTest, EachFigureForEachFile) {
       EXPECT_EQ(lines[at++], files[k] + ": " + name);
       const std::optional<Breakdown> b = ExplainFigure(states_[k], figure.id);
       ASSERT_TRUE(b.has_value());
+      // The values stand right-aligned in their column: every line with a
+      // value ends in the same column, whatever the value's width.
+      std::optional<int> right_edge;
+      std::set<int> value_widths;
       for (const BreakdownLine& l : b->lines) {
         ASSERT_LT(at, lines.size()) << r.out;
         std::string want = l.words;
         for (const std::string* cell : {&l.step, &l.value})
           if (!cell->empty()) want += " " + *cell;
-        EXPECT_EQ(JoinedCells(lines[at++]), want) << r.out;
+        const std::string& line = lines[at++];
+        EXPECT_EQ(JoinedCells(line), want) << r.out;
+        if (l.value.empty()) continue;
+        value_widths.insert(sheet_tool::DisplayWidth(l.value));
+        if (!right_edge) right_edge = sheet_tool::DisplayWidth(line);
+        EXPECT_EQ(sheet_tool::DisplayWidth(line), *right_edge) << "not right-aligned:\n" << r.out;
       }
+      if (value_widths.size() > 1) ++ragged;
       const std::string shown = TableText(files[k], figure);
       EXPECT_EQ(b->shown, shown) << name;
       if (!shown.empty()) {
@@ -146,6 +159,7 @@ TEST_F(SheetExplainTest, EachFigureForEachFile) {
     EXPECT_EQ(at, lines.size()) << r.out;
   }
   EXPECT_EQ(explained, 11);
+  EXPECT_GT(ragged, 0) << "no block shows the values' alignment";
 }
 
 // A refused file is said on standard error; the others are still explained.

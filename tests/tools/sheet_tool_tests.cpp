@@ -277,6 +277,46 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NoCode", {"--from-code"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Options that cannot go together, each pair in either order, with files
+// that would do for each option alone: a usage error naming the clash.
+struct ClashCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* reason;  // the first line on standard error
+};
+
+void PrintTo(const ClashCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ClashTest : public SheetToolTest, public ::testing::WithParamInterface<ClashCase> {};
+
+TEST_P(ClashTest, IsAUsageError) {
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) args.push_back(a == "A" ? a_ : a == "B" ? b_ : a);
+  const Output o = Run(args);
+  ExpectUsage(o);
+  EXPECT_EQ(o.err.substr(0, o.err.find('\n')), GetParam().reason) << o.err;
+}
+
+constexpr const char* kExplainAlone = "orrinwick-sheet: --explain prints text for each file alone";
+constexpr const char* kCodeOnly = "orrinwick-sheet: --code prints codes only";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ClashTest,
+    ::testing::Values(
+        ClashCase{"ExplainThenJson", {"--explain", "LIFE", "--json", "A"}, kExplainAlone},
+        ClashCase{"JsonThenExplain", {"--json", "--explain", "LIFE", "A"}, kExplainAlone},
+        ClashCase{"ExplainThenDiff", {"--explain", "LIFE", "--diff", "A", "B"}, kExplainAlone},
+        ClashCase{"DiffThenExplain", {"--diff", "--explain", "LIFE", "A", "B"}, kExplainAlone},
+        ClashCase{"CodeThenJson", {"--code", "--json", "A"}, kCodeOnly},
+        ClashCase{"JsonThenCode", {"--json", "--code", "A"}, kCodeOnly},
+        ClashCase{"CodeThenDiff", {"--code", "--diff", "A", "B"}, kCodeOnly},
+        ClashCase{"DiffThenCode", {"--diff", "--code", "A", "B"}, kCodeOnly},
+        ClashCase{"CodeThenExplain", {"--code", "--explain", "LIFE", "A"}, kCodeOnly},
+        ClashCase{"ExplainThenCode", {"--explain", "LIFE", "--code", "A"}, kCodeOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SheetToolTest, DiffGivesTheChangeOfEveryNumber) {
   const Output o = Run({"--settings", settings_, "--diff", a_, b_});
   ASSERT_EQ(o.status, 0) << o.err;
