@@ -24,10 +24,24 @@
 
 namespace orrinwick::profile_detail {
 
+namespace {
+
+// The two forms of strerror_r: GNU's returns the message, which may or may not
+// be in buffer; XSI's (musl, for one) writes it into buffer, cut to fit, and
+// returns 0 or an error number.
+[[maybe_unused]] std::string StrerrorText(const char* message, const char*) {
+  return message;
+}
+[[maybe_unused]] std::string StrerrorText(int, const char* buffer) {
+  return buffer;
+}
+
+}  // namespace
+
 std::string SystemMessage(int err) {
   char buffer[256];
-  // GNU strerror_r: returns the message, which may or may not be in buffer.
-  return std::string(strerror_r(err, buffer, sizeof buffer));
+  buffer[0] = '\0';
+  return StrerrorText(strerror_r(err, buffer, sizeof buffer), buffer);
 }
 
 namespace {
@@ -288,6 +302,11 @@ namespace orrinwick::Mod_IniFile {
 void ReadAhead(const std::string& file) {
   std::unique_ptr<profile_detail::AheadRead>& ahead = profile_detail::Ahead();
   if (file.empty() || ahead) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser build without threads could start none (and, without
+  // exceptions, would stop): the file is read when it is first needed.
+  return;
+#endif
   // A small file is read at once when needed: its read costs less than
   // waking a second thread, whose start can wait for an idle CPU to wake.
   struct stat st {};

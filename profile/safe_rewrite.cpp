@@ -3,11 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+// Inode flags (chattr) are Linux's; the browser's file system has none.
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -259,6 +263,7 @@ bool ReadXattrs(int fd, Xattrs& out) {
   return true;
 }
 
+#if defined(FS_IOC_GETFLAGS)
 // The inode flags (chattr) a user may set and a rename would lose. Others the
 // file system keeps by itself (extents, inline data) or forbid a write at all
 // (immutable, append-only: the target could not be opened).
@@ -279,6 +284,11 @@ bool KeepFlags(int fd, int original_fd) {
   if (::ioctl(fd, FS_IOC_SETFLAGS, &set) != 0) return false;
   return ::ioctl(fd, FS_IOC_GETFLAGS, &have) == 0 && (have & kKeptFlags) == (want & kKeptFlags);
 }
+#else
+bool KeepFlags(int, int) {
+  return true;  // no inode flags to keep
+}
+#endif
 
 // Gives the new file fd the original's owner, group, mode, extended
 // attributes (ACLs are the system.posix_acl_* ones) and inode flags. False when any of them

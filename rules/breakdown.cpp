@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "rules/decimal_chars.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/status_steps.h"
@@ -23,7 +24,7 @@ template <typename Real>
 std::string Exact(Real v) {
   if (v == 0) return "0";
   char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  const auto r = rules_detail::ShortestFixedToChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 // A class parameter held in tenths, as the decimal it stands for.

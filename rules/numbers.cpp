@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "rules/decimal_chars.h"
+
 namespace orrinwick {
 namespace {
 
@@ -51,7 +53,7 @@ double SpanValue(std::string_view t, const NumberSpan& n) {
   const char* first = t.data() + n.begin;
   const char* last = t.data() + n.end;
   double v = 0.0;
-  auto r = std::from_chars(first, last, v, std::chars_format::fixed);
+  auto r = rules_detail::FixedFromChars(first, last, v);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: a non-zero digit before the point
     // means the magnitude overflowed.
@@ -91,8 +93,8 @@ std::string NumText(double value) {
   }
   // Fifteen significant digits, then laid out without an exponent.
   std::array<char, 64> buf{};
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                         std::chars_format::scientific, 14);
+  auto r =
+      rules_detail::ScientificToChars(buf.data(), buf.data() + buf.size(), std::fabs(value), 14);
   std::string_view sci(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
   size_t e_pos = sci.find('e');
   std::string digits;
@@ -155,7 +157,7 @@ std::string Format00(long long value) {
 std::string Format0_0(double value) {
   if (value == 0.0) return "0.0";
   std::array<char, 400> buf{};
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 1);
+  auto r = rules_detail::FixedToChars(buf.data(), buf.data() + buf.size(), value, 1);
   if (r.ec != std::errc()) return NumText(value);
   return std::string(buf.data(), r.ptr);
 }
