@@ -97,6 +97,10 @@ ControlId EntryControl(EntryField field) {
   return {Ctl::Lbl_Class};
 }
 
+size_t EntryKeyPlace(EntryField field) {
+  return PlaceOf(field);
+}
+
 std::string EntryFieldName(EntryField field) {
   return FigureLabel(EntryControl(field));
 }

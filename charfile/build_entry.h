@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ enum class EntryField : uint8_t {
 // The caption a field types: Lbl_Class, Lbl_LV, Lbl_Status(i), Lbl_Enchant(i),
 // Lbl_ManaHeal.
 ControlId EntryControl(EntryField field);
+// The place in CharFileKeys() of the key a field's value goes to: the class
+// index, the level, an attribute's added points (a typed total less the
+// class's starting value), a bonus caption.
+size_t EntryKeyPlace(EntryField field);
+
 // The window's own word for a field, its figure's name: "Class", "VIT",
 // "追加 Mana %".
 std::string EntryFieldName(EntryField field);

@@ -5,8 +5,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
+
+// The browser's in-memory file system has no extended attributes: its C
+// library declares the calls but has none of them.
+#if defined(__EMSCRIPTEN__)
+#define ORRINWICK_HAVE_XATTR 0
+#else
+#define ORRINWICK_HAVE_XATTR 1
+#include <sys/xattr.h>
+#endif
 
 // Inode flags (chattr) are Linux's; the browser's file system has none.
 #if __has_include(<linux/fs.h>)
@@ -224,6 +232,26 @@ using Xattrs = std::vector<std::pair<std::string, std::string>>;
 
 // Every extended attribute the caller can see, sorted by name. A file system
 // without them has none.
+#if !ORRINWICK_HAVE_XATTR
+bool ReadXattrs(int, Xattrs& out) {
+  out.clear();
+  return true;
+}
+int RemoveXattr(int, const char*) {
+  errno = ENOTSUP;
+  return -1;
+}
+int SetXattr(int, const char*, const char*, std::size_t) {
+  errno = ENOTSUP;
+  return -1;
+}
+#else
+int RemoveXattr(int fd, const char* name) {
+  return ::fremovexattr(fd, name);
+}
+int SetXattr(int fd, const char* name, const char* value, std::size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0);
+}
 bool ReadXattrs(int fd, Xattrs& out) {
   out.clear();
   std::string names;
@@ -262,6 +290,7 @@ bool ReadXattrs(int fd, Xattrs& out) {
   std::sort(out.begin(), out.end());
   return true;
 }
+#endif
 
 #if defined(FS_IOC_GETFLAGS)
 // The inode flags (chattr) a user may set and a rename would lose. Others the
@@ -307,10 +336,10 @@ bool KeepAttributes(int fd, const Target& original) {
   for (const auto& got : have) {
     const bool wanted = std::any_of(want.begin(), want.end(),
                                     [&got](const auto& w) { return w.first == got.first; });
-    if (!wanted && ::fremovexattr(fd, got.first.c_str()) != 0) return false;
+    if (!wanted && RemoveXattr(fd, got.first.c_str()) != 0) return false;
   }
   for (const auto& [name, value] : want) {
-    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    if (SetXattr(fd, name.c_str(), value.data(), value.size()) != 0) return false;
   }
   // After the ACL, whose mask entry the mode's group bits then set.
   if (::fchmod(fd, original.st.st_mode & 07777) != 0) return false;

@@ -1,0 +1,34 @@
+// The texts of the browser page (web/) that the window has no counterpart
+// for: its buttons and file choosers, and their short confirmations. The
+// figures, labels, messages and captions the page shows are the window's own
+// and come from the other texts and the figure table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "texts/fill.h"
+
+namespace orrinwick::texts {
+
+inline constexpr const char* kWebLoad = "キャラデータ読込";              // the file chooser
+inline constexpr const char* kWebSave = "保存";                          // downloads the build
+inline constexpr const char* kWebShare = "共有";                         // copies the address
+inline constexpr const char* kWebPin = "比較";                           // pins the build
+inline constexpr const char* kWebUnpin = "比較をやめる";                 // the same button, pinned
+inline constexpr const char* kWebUndo = "元に戻す";                      // Ctrl+Z
+inline constexpr const char* kWebRedo = "やり直し";                      // Ctrl+Y
+inline constexpr const char* kWebSettings = "設定ファイル";              // the settings chooser
+inline constexpr const char* kWebSampleSettings = "サンプル設定に戻す";  // back to the sample
+inline constexpr const char* kWebDrop = "キャラデータファイルをここにドロップできます";
+inline constexpr const char* kWebShared = "アドレスをコピーしました";  // after 共有
+inline constexpr const char* kWebShareFailed =
+    "アドレスをコピーできませんでした。アドレス欄からコピーしてください";
+inline constexpr const char* kWebOk = "OK";  // closes a message
+// The settings file in use: the sample, or the player's own.
+inline constexpr const char* kWebSettingsSample = "設定: サンプル";
+inline std::string WebSettingsOwn(std::string_view file) {
+  return Fill("設定: %1", {file});
+}
+
+}  // namespace orrinwick::texts

@@ -1,0 +1,386 @@
+#include "web/page_core.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "charfile/build_code.h"
+#include "charfile/build_entry.h"
+#include "charfile/charfile.h"
+#include "charfile/charfile_keys.h"
+#include "profile/Mod_IniFile.h"
+#include "rules/breakdown.h"
+#include "rules/figures.h"
+#include "rules/history.h"
+#include "rules/numbers.h"
+#include "rules/sheet.h"
+#include "texts/program_texts.h"
+#include "texts/web_texts.h"
+
+#ifndef ORRINWICK_APP_TITLE
+#error "ORRINWICK_APP_TITLE comes from web/CMakeLists.txt"
+#endif
+
+namespace orrinwick::web {
+namespace {
+
+using nlohmann::json;
+
+// The page's stable name of a control: its name, and ".i" for an element of a
+// control array ("Lbl_Status.2", "Lbl_LIFE").
+std::string Key(ControlId id) {
+  std::string k = ControlName(id.ctl);
+  if (ArraySize(id.ctl) > 1) k += "." + IntText(id.index);
+  return k;
+}
+
+std::optional<ControlId> ControlByKey(const std::string& key) {
+  for (const ControlId& id : AllControls())
+    if (Key(id) == key) return id;
+  return std::nullopt;
+}
+
+// A character file's key as the page names its input: "Status.STR".
+std::string InputKey(const CharFileKey& k) {
+  return std::string(k.section) + "." + k.key;
+}
+
+std::string InputKey(EntryField field) {
+  return InputKey(CharFileKeys()[EntryKeyPlace(field)]);
+}
+
+constexpr EntryField kNumberFields[] = {
+    EntryField::Level,   EntryField::STR,      EntryField::DEX,
+    EntryField::VIT,     EntryField::ENE,      EntryField::AddLife,
+    EntryField::AddMana, EntryField::AddManaP, EntryField::ManaHeal};
+
+// A number field's text in an entry: the level, a total, a bonus.
+template <typename Entry>
+auto& EntryText(Entry& e, EntryField field) {
+  const auto f = static_cast<size_t>(field);
+  if (field == EntryField::Level) return e.level;
+  if (f <= static_cast<size_t>(EntryField::ENE))
+    return e.totals[f - static_cast<size_t>(EntryField::STR)];
+  return e.bonuses[f - static_cast<size_t>(EntryField::AddLife)];
+}
+
+// The boxes' keys, with the box each fills in an entry.
+struct BoxInput {
+  ControlId id;
+  std::string key;
+};
+
+std::vector<BoxInput> BoxInputs() {
+  std::vector<BoxInput> boxes;
+  for (const CharFileKey& k : CharFileKeys())
+    if (k.holds == KeyHolds::Box) boxes.push_back({k.control, InputKey(k)});
+  return boxes;
+}
+
+bool& BoxIn(BuildEntry& e, ControlId id) {
+  auto& boxes = id.ctl == Ctl::Chk_Bonus ? e.points_boxes : e.life_boxes;
+  return boxes.at(static_cast<size_t>(id.index));
+}
+
+const char* KindName(FigureKind k) {
+  switch (k) {
+    case FigureKind::Name:
+      return "name";
+    case FigureKind::Level:
+      return "level";
+    case FigureKind::Unspent:
+      return "unspent";
+    case FigureKind::Derived:
+      return "derived";
+    case FigureKind::Bonus:
+      return "bonus";
+    case FigureKind::Box:
+      return "box";
+  }
+  return "";
+}
+
+// Messages an action raised, as the window would show them one box each.
+class Messages final : public Notifier {
+ public:
+  void Notify(const std::string& text, const std::string& caption) override {
+    list_.push_back({{"text", text}, {"caption", caption.empty() ? ORRINWICK_APP_TITLE : caption}});
+  }
+  json Take() {
+    json out = std::move(list_);
+    list_ = json::array();
+    return out;
+  }
+
+ private:
+  json list_ = json::array();
+};
+
+class Page {
+ public:
+  json Handle(const json& req) {
+    const std::string op = req.value("op", "");
+    json out = {{"ok", true}};
+    if (op == "meta") return Meta();
+    if (op == "start") {
+      Start(req.value("settings", std::string(kSampleSettingsPath)));
+    } else if (!sheet_) {
+      Start(kSampleSettingsPath);
+    }
+    if (op == "step") {
+      Step(req.value("bar", ""), req.value("up", true));
+    } else if (op == "level") {
+      Act([&](Sheet& s) { SetLevel(s, req.value("value", 1)); });
+    } else if (op == "box") {
+      if (std::optional<ControlId> id = ControlByKey(req.value("box", ""));
+          id && IsCheck(id->ctl)) {
+        const auto v = static_cast<int16_t>(req.value("value", 0) == 1 ? 1 : 0);
+        Act([&](Sheet& s) { s.UserSetValue(*id, v); });
+      }
+    } else if (op == "class") {
+      const int index = req.value("index", 0);
+      Act([&](Sheet& s) { SelectClass(s, index); });
+    } else if (op == "entry") {
+      out["refusal"] = Entry(req.value("fields", json::object()));
+    } else if (op == "code") {
+      const std::string text = req.value("text", "");
+      out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
+    } else if (op == "load") {
+      const std::string path = req.value("path", "");
+      out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadCharFile(s, path, n); });
+    } else if (op == "save") {
+      out["ok"] = SaveCharFile(*sheet_, req.value("path", ""), messages_);
+    } else if (op == "undo" || op == "redo") {
+      const std::optional<SheetState> to =
+          op == "undo" ? history_.Undo(sheet_->Snapshot()) : history_.Redo(sheet_->Snapshot());
+      if (to) sheet_->Restore(*to);
+    } else if (op == "pin") {
+      pinned_ = sheet_->Snapshot();
+    } else if (op == "unpin") {
+      pinned_.reset();
+    } else if (op == "explain") {
+      out["breakdown"] = Explain(req.value("figure", ""));
+    }
+    out["view"] = View();
+    out["messages"] = messages_.Take();
+    return out;
+  }
+
+ private:
+  // The window's start-up with the given settings file: a new sheet, nothing
+  // to undo, nothing pinned.
+  void Start(const std::string& settings) {
+    Mod_IniFile::Ini_Init(settings);
+    sheet_ = std::make_unique<Sheet>(messages_);
+    sheet_->StartUp();
+    history_ = History();
+    pinned_.reset();
+  }
+
+  // One user action: one undo step when it changed the sheet.
+  template <typename F>
+  void Act(F action) {
+    SheetState before = sheet_->Snapshot();
+    action(*sheet_);
+    if (!(sheet_->State() == before)) history_.Record(std::move(before));
+  }
+
+  template <typename F>
+  bool Load(F load) {
+    bool ok = false;
+    Act([&](Sheet& s) { ok = load(s, messages_).ok; });
+    return ok;
+  }
+
+  // A step of a bar's arrow: the spin bars through their handlers (0 down, 2
+  // up); the level bar one level, as its arrow buttons move it.
+  void Step(const std::string& bar, bool up) {
+    const std::optional<ControlId> id = ControlByKey(bar);
+    if (!id || !IsBar(id->ctl)) return;
+    Act([&](Sheet& s) {
+      if (id->ctl == Ctl::HScr_LV) {
+        SetLevel(s, s.Value(*id) + (up ? 1 : -1));
+      } else {
+        s.UserSetValue(*id, up ? kSpinUp : kSpinDown);
+      }
+    });
+  }
+
+  // The level bar moves within its range, 1 to 99; a value past it is no
+  // move.
+  static void SetLevel(Sheet& s, int level) {
+    if (level < 1 || level > 99) return;
+    s.UserSetValue({Ctl::HScr_LV}, static_cast<int16_t>(level));
+  }
+
+  // A class chosen from the list: the class bar stepped to it, each step the
+  // window's own class step.
+  static void SelectClass(Sheet& s, int index) {
+    for (int guard = 0; guard < 32768 && s.State().ClassIndex != index; ++guard) {
+      const bool up = s.State().ClassIndex < index;
+      const int16_t was = s.State().ClassIndex;
+      s.UserSetValue({Ctl::HScr_Class}, up ? kSpinUp : kSpinDown);
+      if (s.State().ClassIndex == was) break;  // the end of the list
+    }
+  }
+
+  // A typed build, applied through Load's checks as the entry dialog's OK
+  // applies it; a refusal names the field's input and why, and leaves the
+  // sheet as it was.
+  json Entry(const json& fields) {
+    BuildEntry e = EntryOf(sheet_->State());
+    if (const auto it = fields.find(InputKey(EntryField::Class));
+        it != fields.end() && it->is_number_integer())
+      e.class_index = static_cast<int16_t>(it->get<int>());
+    for (EntryField f : kNumberFields)
+      if (const auto it = fields.find(InputKey(f)); it != fields.end() && it->is_string())
+        EntryText(e, f) = it->get<std::string>();
+    for (const BoxInput& b : BoxInputs())
+      if (const auto it = fields.find(b.key); it != fields.end() && it->is_boolean())
+        BoxIn(e, b.id) = it->get<bool>();
+
+    SilentNotifier quiet;
+    const EntryCheck check = CheckEntry(*sheet_, e, quiet);
+    if (!check.ok || !check.texts) {
+      json r = {{"text", check.refusal}, {"unspent", check.unspent}};
+      // Too many points spent names the four totals, not one field.
+      r["key"] = check.field ? json(InputKey(*check.field)) : json(nullptr);
+      return r;
+    }
+    Load([&](Sheet& s, Notifier& n) { return LoadCharTexts(s, *check.texts, n); });
+    return nullptr;
+  }
+
+  json Explain(const std::string& key) {
+    const std::optional<ControlId> id = ControlByKey(key);
+    if (!id) return nullptr;
+    const std::optional<Breakdown> b = ExplainFigure(sheet_->State(), *id);
+    if (!b) return nullptr;
+    json lines = json::array();
+    for (const BreakdownLine& l : b->lines)
+      lines.push_back({{"words", l.words}, {"step", l.step}, {"value", l.value}});
+    return {{"figure", FigureLabel(*id)}, {"lines", lines}, {"overflow", b->overflow}};
+  }
+
+  json View() const {
+    const SheetState& s = sheet_->State();
+    json captions = json::object();
+    json values = json::object();
+    for (const ControlId& id : AllControls()) {
+      if (IsCaption(id.ctl)) {
+        captions[Key(id)] = CaptionIn(s, id);
+      } else {
+        values[Key(id)] = ValueIn(s, id);
+      }
+    }
+    const BuildEntry e = EntryOf(s);
+    json inputs = json::object();
+    inputs[InputKey(EntryField::Class)] = e.class_index;
+    for (EntryField f : kNumberFields) inputs[InputKey(f)] = EntryText(e, f);
+    for (const BoxInput& b : BoxInputs()) inputs[b.key] = ValueIn(s, b.id) == 1;
+
+    json classes = json::array();
+    const auto count = static_cast<size_t>(std::max<int16_t>(s.ClassCount, 1));
+    for (size_t i = 0; i < count && i < s.ClassList.size(); ++i) classes.push_back(s.ClassList[i]);
+
+    json view = {{"captions", captions},
+                 {"values", values},
+                 {"inputs", inputs},
+                 {"classes", classes},
+                 {"code", BuildCodeOf(s)},
+                 {"undo", history_.UndoCount()},
+                 {"redo", history_.RedoCount()},
+                 {"pinned", pinned_.has_value()}};
+    if (pinned_) {
+      json deltas = json::object();
+      for (const Figure& f : Figures()) {
+        const std::optional<double> d = FigureDelta(f, *pinned_, s);
+        deltas[Key(f.id)] = d ? json(SignedNumText(*d)) : json(nullptr);
+      }
+      view["deltas"] = deltas;
+    }
+    return view;
+  }
+
+  static json Meta() {
+    json figures = json::array();
+    for (const Figure& f : Figures()) {
+      figures.push_back({{"key", Key(f.id)},
+                         {"kind", KindName(f.kind)},
+                         {"row", Key(f.row)},
+                         {"label", f.label != nullptr ? f.label : ""},
+                         {"words", f.words != nullptr ? f.words : ""},
+                         {"unit", f.unit != nullptr ? f.unit : ""},
+                         {"name", FigureName(f)},
+                         {"bar", f.bar ? json(Key(*f.bar)) : json(nullptr)},
+                         {"breakdown", HasBreakdown(f.id)}});
+    }
+    // The inputs in the entry dialog's order: class, level, the Bonus+5
+    // boxes, the Life+20 boxes, the totals, the bonuses.
+    json entry = json::array({InputKey(EntryField::Class), InputKey(EntryField::Level)});
+    for (const BoxInput& b : BoxInputs())
+      if (b.id.ctl == Ctl::Chk_Bonus) entry.push_back(b.key);
+    for (const BoxInput& b : BoxInputs())
+      if (b.id.ctl == Ctl::Chk_Life) entry.push_back(b.key);
+    json inputs = json::object();
+    inputs[InputKey(EntryField::Class)] = {{"control", Key(EntryControl(EntryField::Class))},
+                                           {"name", EntryFieldName(EntryField::Class)}};
+    for (EntryField f : kNumberFields) {
+      if (f != EntryField::Level) entry.push_back(InputKey(f));
+      inputs[InputKey(f)] = {{"control", Key(EntryControl(f))}, {"name", EntryFieldName(f)}};
+    }
+    for (const BoxInput& b : BoxInputs())
+      inputs[b.key] = {{"control", Key(b.id)}, {"name", FigureLabel(b.id)}};
+
+    const json page_texts = {
+        {"load", texts::kWebLoad},
+        {"save", texts::kWebSave},
+        {"share", texts::kWebShare},
+        {"pin", texts::kWebPin},
+        {"unpin", texts::kWebUnpin},
+        {"undo", texts::kWebUndo},
+        {"redo", texts::kWebRedo},
+        {"settings", texts::kWebSettings},
+        {"sample", texts::kWebSampleSettings},
+        {"drop", texts::kWebDrop},
+        {"shared", texts::kWebShared},
+        {"shareFailed", texts::kWebShareFailed},
+        {"ok", texts::kWebOk},
+        {"frame", texts::kStatusFrameCaption},
+        {"settingsSample", texts::kWebSettingsSample},
+        {"title", ORRINWICK_APP_TITLE},
+        {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
+                                         Format00(ORRINWICK_VERSION_MINOR))},
+        {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
+    return {{"figures", figures},
+            {"entry", entry},
+            {"inputs", inputs},
+            {"texts", page_texts},
+            {"sample", kSampleSettingsPath}};
+  }
+
+  Messages messages_;
+  std::unique_ptr<Sheet> sheet_;
+  History history_;
+  std::optional<SheetState> pinned_;
+};
+
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
+}  // namespace
+
+std::string Handle(std::string_view request) {
+  const json req = json::parse(request, nullptr, /*allow_exceptions=*/false);
+  if (!req.is_object()) return R"({"ok":false})";
+  // Texts from files and codes may hold bytes that are no UTF-8; they are
+  // shown replaced, never refused.
+  return ThePage().Handle(req).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace orrinwick::web
