@@ -7,6 +7,29 @@
 
 namespace orrinwick {
 
+namespace {
+
+// The keys that step the level bar. Any other key pressed while it has the
+// focus (Ctrl for Ctrl+V, Shift) holds nothing: taking it for a hold of the
+// level bar would end the step of a spin bar the mouse still holds.
+bool StepsTheBar(const QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void ArrowHold::Watch(QScrollBar* bar) {
   bar->installEventFilter(this);
 }
@@ -39,16 +62,20 @@ bool ArrowHold::eventFilter(QObject* watched, QEvent* event) {
       break;
     // A held key repeats as presses marked as repeats (on some systems each
     // after a release also marked as one); a fresh press is a new step.
-    case QEvent::KeyPress:
-      if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat() && StepsTheBar(key)) {
         key_held_ = true;
         held_ = watched;
         stepped_ = false;
       }
       break;
-    case QEvent::KeyRelease:
-      if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) key_held_ = false;
+    }
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat() && StepsTheBar(key)) key_held_ = false;
       break;
+    }
     case QEvent::FocusOut:
       key_held_ = false;
       break;

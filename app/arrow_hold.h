@@ -1,6 +1,7 @@
 // Holding a scroll bar's arrow (or its trough) repeats the step until it is
-// let go, and holding an arrow key on the level bar repeats the key: the whole
-// hold is one undo step, not one per repeat.
+// let go, and holding a key that steps the level bar (an arrow key, Page Up or
+// Down, Home, End) repeats the key: the whole hold is one undo step, not one
+// per repeat. Any other key, a modifier included, is no hold.
 #pragma once
 
 #include <QObject>

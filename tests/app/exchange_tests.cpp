@@ -143,6 +143,40 @@ class ExchangeTests : public QObject {
     QCOMPARE(Differs(h, start), QString());
   }
 
+  // The paste ends the hold's step: the repeats of the arrow still held
+  // after it are one more step, so three undos walk back the later repeats,
+  // the paste and the earlier repeats, in that order.
+  void RepeatsAfterAPasteAreAStepOfTheirOwn() {
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    CopyCode(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    LevelUp(h, 3);
+    const SheetState start = h.window().sheet().Snapshot();
+
+    QScrollBar* vit = h.Bar(QStringLiteral("HScr_Status(2)"));
+    const QPoint at = BarPart(vit, QStyle::SC_ScrollBarAddLine).center();
+    const auto vit_total = [&h] { return h.Text(QStringLiteral("Lbl_Status(2)")).toInt(); };
+    const int from = vit_total();
+    QTest::mousePress(vit, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(vit_total() >= from + 3, 10000);
+    const SheetState earlier = h.window().sheet().Snapshot();
+    Press(h, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Differs(h, built), QString());
+    const int pasted = vit_total();
+    QTRY_VERIFY_WITH_TIMEOUT(vit_total() >= pasted + 3, 10000);
+    QTest::mouseRelease(vit, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(!(h.window().sheet().Snapshot() == built));
+
+    Undo(h);
+    QCOMPARE(Differs(h, built), QString());
+    Undo(h);
+    QCOMPARE(Differs(h, earlier), QString());
+    Undo(h);
+    QCOMPARE(Differs(h, start), QString());
+  }
+
   void CodeFromTheToolLoadsLikeItsFile() {
     Harness h;
     QVERIFY(h.Show());

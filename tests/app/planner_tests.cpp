@@ -264,6 +264,38 @@ class PlannerTests : public QObject {
     }
   }
 
+  // Ctrl pressed (as for Ctrl+V) while the mouse holds a spin bar's arrow
+  // and the level bar has the keyboard: a modifier is no key hold of the
+  // level bar, so the whole hold stays one undo step.
+  void ModifierDuringAHeldArrowKeepsOneStep() {
+    Harness h;
+    QVERIFY(h.Show());
+    QScrollBar* level = h.Bar(QStringLiteral("HScr_LV"));
+    QCOMPARE(QApplication::focusWidget(), level);
+    LevelUp(h, 2);  // 10 points, VIT 10 to 20
+    const SheetState start = h.window().sheet().Snapshot();
+    QCOMPARE(h.Text(QStringLiteral("Lbl_Status(2)")), QStringLiteral("10"));
+
+    QScrollBar* vit = h.Bar(QStringLiteral("HScr_Status(2)"));
+    const QPoint at = BarPart(vit, QStyle::SC_ScrollBarAddLine).center();
+    const auto vit_total = [&h] { return h.Text(QStringLiteral("Lbl_Status(2)")).toInt(); };
+    QTest::mousePress(vit, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(vit_total() >= 13, 10000);
+    QTest::keyPress(level, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(level, Qt::Key_Control, Qt::NoModifier);
+    QVERIFY(vit_total() < 20);
+    // The arrow goes on repeating until the points run out.
+    QTRY_COMPARE_WITH_TIMEOUT(vit_total(), 20, 10000);
+    QTest::mouseRelease(vit, Qt::LeftButton, Qt::NoModifier, at);
+    const SheetState held = h.window().sheet().Snapshot();
+    QCOMPARE(QApplication::focusWidget(), level);
+
+    Undo(h);
+    QCOMPARE(Differs(h, start), QString());
+    Redo(h);
+    QCOMPARE(Differs(h, held), QString());
+  }
+
   void CtrlCCopiesTheSummary() {
     Harness h;
     QVERIFY(h.Show());
