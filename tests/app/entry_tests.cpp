@@ -398,6 +398,51 @@ class EntryTests : public QObject {
     QCOMPARE(Differs(h, typed), QString());
   }
 
+  // The dialog opens on the window's own six boxes, each in its own place,
+  // and OK with nothing changed gives the sheet back exactly as it was, with
+  // no step of its own.
+  void OpensWithTheWindowsOwnBoxes_data() {
+    QTest::addColumn<QString>("bonus");  // the Bonus+5 boxes taken, "100"
+    QTest::addColumn<QString>("life");   // the Life+20 boxes taken
+    QTest::newRow("Bonus+5 Normal, Life+20 NightMare and Hell") << "100"
+                                                                << "011";
+    QTest::newRow("Bonus+5 NightMare and Hell, Life+20 Normal") << "011"
+                                                                << "100";
+  }
+  void OpensWithTheWindowsOwnBoxes() {
+    QFETCH(QString, bonus);
+    QFETCH(QString, life);
+    Harness h;
+    QVERIFY(h.Show());
+    LevelUp(h);
+    const SheetState levelled = h.window().sheet().Snapshot();
+    for (int q = 0; q < 3; ++q) {
+      if (bonus[q] == QLatin1Char('1'))
+        ClickBox(h, qPrintable(QStringLiteral("Chk_Bonus(%1)").arg(q)));
+      if (life[q] == QLatin1Char('1'))
+        ClickBox(h, qPrintable(QStringLiteral("Chk_Life(%1)").arg(q)));
+    }
+    const SheetState before = h.window().sheet().Snapshot();
+    EntryDialog* dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    for (const auto& [boxes, caption] : {std::pair{bonus, "Bonus+5"}, std::pair{life, "Life+20"}}) {
+      for (int q = 0; q < 3; ++q) {
+        const QString name = QStringLiteral("Entry_%1(%2)").arg(caption).arg(q);
+        auto* box = dialog->findChild<QCheckBox*>(name);
+        QVERIFY2(box != nullptr, qPrintable(name));
+        QVERIFY2(box->isChecked() == (boxes[q] == QLatin1Char('1')), qPrintable(name));
+      }
+    }
+    QVERIFY(dialog->Check().ok);
+    Key(Qt::Key_Return);
+    QVERIFY(Closed(h));
+    QCOMPARE(Differs(h, before), QString());
+    // Undo steps back through the box clicks, then the level step.
+    const int clicks = int(bonus.count(QLatin1Char('1')) + life.count(QLatin1Char('1')));
+    for (int i = 0; i < clicks; ++i) Undo(h);
+    QCOMPARE(Differs(h, levelled), QString());
+  }
+
   void HeldArrowIsOneUndoStep_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("caption");  // the figure the hold moves

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -175,6 +176,42 @@ class ExchangeTests : public QObject {
     QCOMPARE(Differs(h, earlier), QString());
     Undo(h);
     QCOMPARE(Differs(h, start), QString());
+  }
+
+  // A load of the very build the window shows changes nothing and so is no
+  // step: one undo still takes back the edit before it.
+  void LoadThatChangesNothingIsNoStep_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"Load of its file", "dropped file", "pasted file text", "pasted code"})
+      QTest::newRow(how) << QString::fromLatin1(how);
+  }
+  void LoadThatChangesNothingIsNoStep() {
+    QFETCH(QString, how);
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    Spin(h, "HScr_Enchant(1)", true);
+    const SheetState edited = h.window().sheet().Snapshot();
+    QVERIFY(!(edited == built));
+    const QString file = h.Path(QStringLiteral("same.st"));
+    QVERIFY(SaveCharFile(h.window().sheet(), file.toStdString(), h.notifier));
+    if (how == QLatin1String("Load of its file")) {
+      Load(h, file.toStdString());
+    } else if (how == QLatin1String("dropped file")) {
+      QVERIFY(Drop(h, {QUrl::fromLocalFile(file)}));
+    } else if (how == QLatin1String("pasted file text")) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      Paste(h, QString::fromUtf8(f.readAll()));
+    } else {
+      CopyCode(h);
+      Press(h, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, edited), QString());
+    Undo(h);
+    QCOMPARE(Differs(h, built), QString());
   }
 
   void CodeFromTheToolLoadsLikeItsFile() {

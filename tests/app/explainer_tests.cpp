@@ -1,6 +1,7 @@
 // The figures' breakdowns as tooltips: a build made with real input, a
 // figure hovered, its tooltip read as the user sees it.
 #include <QApplication>
+#include <QFont>
 #include <QHelpEvent>
 #include <QTest>
 #include <QTextBlock>
@@ -8,6 +9,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QToolTip>
+#include <optional>
 
 #include "app/explainer.h"
 #include "app/fitting_label.h"
@@ -76,6 +78,33 @@ QStringList ReadAs(const QString& tip) {
   return lines;
 }
 
+// For each table row of the tooltip: whether its cells' text is bold, true
+// or false when all of it is, nullopt when only part is.
+QList<std::optional<bool>> BoldRows(const QString& tip) {
+  QTextDocument doc;
+  doc.setHtml(tip);
+  QList<std::optional<bool>> rows;
+  for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+    auto* table = qobject_cast<QTextTable*>(it.currentFrame());
+    if (table == nullptr) continue;
+    for (int r = 0; r < table->rows(); ++r) {
+      int bold = 0;
+      int plain = 0;
+      for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        for (auto in = cell.begin(); !in.atEnd(); ++in) {
+          for (auto f = in.currentBlock().begin(); !f.atEnd(); ++f) {
+            if (f.fragment().text().trimmed().isEmpty()) continue;
+            ++(f.fragment().charFormat().fontWeight() >= QFont::Bold ? bold : plain);
+          }
+        }
+      }
+      rows << (bold > 0 && plain > 0 ? std::nullopt : std::optional<bool>(bold > 0));
+    }
+  }
+  return rows;
+}
+
 QString Cell(const std::string& text) {
   return QString::fromStdString(text).simplified();
 }
@@ -112,6 +141,10 @@ class ExplainerTests final : public QObject {
       QVERIFY2(row.contains(Cell(l.step)), qPrintable(row));
       QVERIFY2(row.endsWith(Cell(l.value)), qPrintable(row));
     }
+    // The last row, the figure, is bold, and no other.
+    QList<std::optional<bool>> bold;
+    for (size_t i = 0; i < b->lines.size(); ++i) bold << (i + 1 == b->lines.size());
+    QCOMPARE(BoldRows(tip), bold);
     const QString text = h.Text(control);
     const QString last = shown.last();
     QVERIFY2(last.startsWith(QString::fromStdString(FigureLabel(id))), qPrintable(last));
