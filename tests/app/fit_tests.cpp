@@ -153,6 +153,36 @@ class FitTests final : public QObject {
     QCOMPARE(Geometries(h.window()), Geometries(reference.window()));
   }
 
+  // A caption exactly as wide as its label's room is shown whole; one pixel
+  // less room and it is elided, whole in the tooltip.
+  void ACaptionThatJustFitsIsWhole_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("class name") << QStringLiteral("Lbl_Class") << QStringLiteral("霧の番人");
+    QTest::newRow("Latin class name") << QStringLiteral("Lbl_Class") << QStringLiteral("Fenwalker");
+    QTest::newRow("figure") << QStringLiteral("Lbl_LIFE") << QStringLiteral("1234");
+    QTest::newRow("bracketed figure") << QStringLiteral("Lbl_RealMana") << QStringLiteral("(987)");
+  }
+  void ACaptionThatJustFitsIsWhole() {
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    Harness h;
+    QVERIFY(h.Show());
+    const ControlId id = *IdByName(control);
+    FittingLabel* label = Figure(h, id);
+    h.window().sheet().SetCaption(id, text.toStdString());
+    const int advance = label->fontMetrics().horizontalAdvance(text);
+    const int frame = label->width() - label->contentsRect().width();
+    label->resize(advance + frame, label->height());
+    QCOMPARE(label->contentsRect().width(), advance);
+    QVERIFY2(!label->Elided(), qPrintable(label->ShownText()));
+    QCOMPARE(label->ShownText(), text);
+    QCOMPARE(label->toolTip(), QString());
+    label->resize(advance + frame - 1, label->height());
+    QVERIFY2(label->Elided(), qPrintable(label->ShownText()));
+    QCOMPARE(label->toolTip(), text);
+  }
+
   // What is painted is the elided text, aligned as the label is; once the
   // text fits again it is whole and the tooltip goes.
   void ElidedTextIsWhatIsPainted_data() {
