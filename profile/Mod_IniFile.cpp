@@ -14,6 +14,7 @@
 
 #include "profile/encoding.h"
 #include "profile/file_cache.h"
+#include "profile/file_ops.h"
 #include "profile/profile_doc.h"
 #include "profile/safe_rewrite.h"
 #include "texts/planner_texts.h"
@@ -32,6 +33,7 @@ using profile_detail::IsAscii;
 using profile_detail::IsValidUtf8;
 using profile_detail::Load;
 using profile_detail::Loaded;
+using profile_detail::LoadNow;
 using profile_detail::OpenTarget;
 using profile_detail::Outcome;
 using profile_detail::ProfileDoc;
@@ -225,7 +227,7 @@ std::optional<std::string> ReadFault(std::string_view file) {
       // Load does not keep why: no such file, or a part of the path that is
       // no folder.
       struct stat st {};
-      return SystemMessage(::stat(path.c_str(), &st) != 0 ? errno : ENOENT);
+      return SystemMessage(CurrentFileOps().Stat(path, st) != 0 ? errno : ENOENT);
     }
     case Loaded::Status::Failed:
       break;
@@ -257,8 +259,9 @@ WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_vi
   Target target;
   if (!OpenTarget(ResolvePath(file), target, reason)) return Failure(reason);
 
-  // What is on disk now, never an older copy: Load checks the cache with stat.
-  const Loaded loaded = Load(target.path);
+  // What is on disk now, never an older copy or the version a hold keeps:
+  // LoadNow checks the cache with stat.
+  const Loaded loaded = LoadNow(target.path);
   if (loaded.status == Loaded::Status::Failed) return Failure(loaded.reason);
   // The bytes edited must be those of the file just opened.
   const bool same_file = loaded.status == Loaded::Status::Ok
@@ -295,6 +298,8 @@ WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_vi
 
   const Outcome outcome =
       Replace(target, written->bytes(), target.exists ? &doc->bytes() : nullptr);
+  // A hold's reads that follow see the file as this write left it.
+  profile_detail::Unpin(target.path);
   if (!outcome.ok) {
     CacheForget(target.path);
     return Failure(outcome.reason);

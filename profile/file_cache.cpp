@@ -22,7 +22,26 @@
 #include "profile/file_ops.h"
 #include "texts/planner_texts.h"
 
+namespace orrinwick::Mod_IniFile {
+
+int FileOps::Stat(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st);
+}
+
+int FileOps::OpenRead(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+ssize_t FileOps::Read(int fd, char* data, std::size_t size) {
+  return ::read(fd, data, size);
+}
+
+}  // namespace orrinwick::Mod_IniFile
+
 namespace orrinwick::profile_detail {
+
+using Mod_IniFile::CurrentFileOps;
+using Mod_IniFile::FileOps;
 
 namespace {
 
@@ -50,8 +69,9 @@ namespace {
 constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
 // A class selection reads thirteen keys and a Load seventeen from one file,
 // so a handful of entries is plenty. What bounds the cache is the memory its
-// parses hold: a parse larger than the whole budget is used once and not
-// kept, and one larger than kKeepBytes only while a CacheHold lasts.
+// parses hold: a parse larger than the whole budget is not kept, and one
+// larger than kKeepBytes only while a CacheHold lasts (which keeps the
+// version it first read of each file, whatever its size, till it ends).
 constexpr std::size_t kCacheEntries = 8;
 constexpr std::size_t kCacheBytes = 64u << 20;
 constexpr std::size_t kKeepBytes = 4u << 20;
@@ -72,15 +92,34 @@ struct CacheEntry {
   std::shared_ptr<const ProfileDoc> doc;
 };
 
+// What the reads under the holds found of each file on their first look,
+// given to every later read of it until the last hold ends.
+struct Pinned {
+  std::string path;
+  Loaded loaded;
+};
+
+std::vector<Pinned>& Pins() {
+  static std::vector<Pinned> pins;
+  return pins;
+}
+
 // Most recently used last.
 std::vector<CacheEntry>& Cache() {
   static std::vector<CacheEntry> cache;
   return cache;
 }
 
+// The memory of every parse the cache or a hold keeps, each counted once.
 std::size_t CachedBytes() {
   std::size_t total = 0;
   for (const CacheEntry& entry : Cache()) total += entry.doc->memory();
+  for (const Pinned& pin : Pins()) {
+    const ProfileDoc* const doc = pin.loaded.doc.get();
+    if (doc != nullptr && std::none_of(Cache().begin(), Cache().end(),
+                                       [doc](const CacheEntry& e) { return e.doc.get() == doc; }))
+      total += doc->memory();
+  }
   return total;
 }
 
@@ -133,7 +172,7 @@ void ReserveLarge(std::string& bytes, std::size_t size) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-Loaded ReadOpen(int fd, Loaded& loaded) {
+Loaded ReadOpen(FileOps& ops, int fd, Loaded& loaded) {
   const auto expected = static_cast<std::size_t>(loaded.st.st_size);
   std::string room;
   ReserveLarge(room, expected);
@@ -145,7 +184,7 @@ Loaded ReadOpen(int fd, Loaded& loaded) {
       // whether the file grew since (or reports no size, as /proc does),
       // without growing the buffer of every file.
       char more[4096];
-      const ssize_t n = ::read(fd, more, sizeof more);
+      const ssize_t n = ops.Read(fd, more, sizeof more);
       if (n < 0) {
         if (errno == EINTR) continue;
         return Failed(SystemMessage(errno));
@@ -158,7 +197,7 @@ Loaded ReadOpen(int fd, Loaded& loaded) {
     }
     // A stretch at a time, each parsed while the caches still hold it.
     const std::size_t want = std::min(kReadStretch, expected - have);
-    const ssize_t n = ::read(fd, reading.Room(want), want);
+    const ssize_t n = ops.Read(fd, reading.Room(want), want);
     const int err = errno;
     reading.Took(n > 0 ? static_cast<std::size_t>(n) : 0);
     if (n < 0) {
@@ -177,9 +216,10 @@ Loaded ReadOpen(int fd, Loaded& loaded) {
 // module, so a read ahead runs it on a thread of its own.
 Loaded ReadFresh(const std::string& path) {
   Loaded loaded;
-  // O_NONBLOCK: should a FIFO take the file's place after the stat, opening it
-  // must not wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  FileOps& ops = CurrentFileOps();
+  // Should a FIFO take the file's place after the stat, opening it does not
+  // wait for a writer.
+  const int fd = ops.OpenRead(path);
   if (fd < 0) {
     if (errno == ENOENT) return Missing();
     return Failed(SystemMessage(errno));
@@ -195,7 +235,7 @@ Loaded ReadFresh(const std::string& path) {
   // A file too large for the memory left is a read that fails, never the end
   // of the program: the caller reports it and keeps what it had.
   try {
-    return ReadOpen(fd, loaded);
+    return ReadOpen(ops, fd, loaded);
   } catch (const std::bad_alloc&) {
     return Failed(SystemMessage(ENOMEM));
   } catch (const std::length_error&) {
@@ -272,11 +312,9 @@ void CacheForget(const std::string& path) {
   }
 }
 
-// The file as it is on disk now: from the cache when stat shows it unchanged,
-// read and parsed otherwise. Never creates anything.
-Loaded Load(const std::string& path) {
+Loaded LoadNow(const std::string& path) {
   Loaded loaded;
-  if (::stat(path.c_str(), &loaded.st) != 0) {
+  if (CurrentFileOps().Stat(path, loaded.st) != 0) {
     const int err = errno;
     TakeAhead(path, nullptr);
     if (err == ENOENT || err == ENOTDIR) return Missing();
@@ -295,6 +333,23 @@ Loaded Load(const std::string& path) {
   return fresh;
 }
 
+Loaded Load(const std::string& path) {
+  if (Holds() == 0) return LoadNow(path);
+  for (const Pinned& pin : Pins())
+    if (pin.path == path) return pin.loaded;
+  Loaded loaded = LoadNow(path);
+  // Without room to keep it, the next read looks at the file again.
+  try {
+    Pins().push_back(Pinned{path, loaded});
+  } catch (const std::bad_alloc&) {
+  }
+  return loaded;
+}
+
+void Unpin(const std::string& path) {
+  std::erase_if(Pins(), [&path](const Pinned& pin) { return pin.path == path; });
+}
+
 }  // namespace orrinwick::profile_detail
 
 namespace orrinwick::Mod_IniFile {
@@ -310,7 +365,7 @@ void ReadAhead(const std::string& file) {
   // A small file is read at once when needed: its read costs less than
   // waking a second thread, whose start can wait for an idle CPU to wake.
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (profile_detail::CurrentFileOps().Stat(file, st) != 0 || !S_ISREG(st.st_mode) ||
       st.st_size < static_cast<off_t>(profile_detail::kAheadBytes))
     return;
   try {
@@ -334,6 +389,7 @@ void ReadAhead(const std::string& file) {
 void ClearCacheForTesting() {
   profile_detail::Ahead().reset();
   profile_detail::Cache().clear();
+  profile_detail::Pins().clear();
 }
 
 std::size_t CachedBytesForTesting() {
@@ -346,6 +402,7 @@ CacheHold::CacheHold() {
 
 CacheHold::~CacheHold() {
   if (--profile_detail::Holds() > 0) return;
+  profile_detail::Pins().clear();
   auto& cache = profile_detail::Cache();
   std::erase_if(cache, [](const profile_detail::CacheEntry& entry) {
     return entry.doc->memory() > profile_detail::kKeepBytes;

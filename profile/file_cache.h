@@ -50,7 +50,12 @@ struct Loaded {
 
 // The file as it is on disk now: from the cache when stat shows it unchanged,
 // read and parsed otherwise. Never creates anything.
+Loaded LoadNow(const std::string& path);
+// The file as a read sees it: under a CacheHold the version the hold's first
+// look at path found (a parse, a missing file or a failure), else LoadNow.
 Loaded Load(const std::string& path);
+// Lets the next read under a hold look at path again (after a write to it).
+void Unpin(const std::string& path);
 
 // Records doc as the parse of path while its identity is id.
 void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const ProfileDoc> doc);

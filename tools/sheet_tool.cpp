@@ -11,6 +11,7 @@
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
+#include "profile/cache_hold.h"
 #include "profile/encoding.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
@@ -382,6 +383,9 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   // The class table decides every figure: without it a build would print as
   // one of no class with figures of zero, as though they were right.
   const std::string settings_path = settings ? *settings : exe_settings;
+  // The whole run reads one version of each file, each read once: the check
+  // below, every start-up of a sheet and every Load.
+  const Mod_IniFile::CacheHold hold;
   if (const std::optional<std::string> fault = Mod_IniFile::ReadFault(settings_path)) {
     FileMessage(err, settings_path, *fault);
     return 2;
