@@ -4,13 +4,13 @@
 // Load (seventeen) costs one stat instead of a parse; a write stores the new
 // parse so the next read of the same file is free.
 //
-// Threads: Load, CacheStore and CacheForget, and every Mod_IniFile call that
-// reaches them, belong to one thread (the window's, or the companion tool's
-// only one); nothing here is locked. The one exception is the read ahead of a
-// large settings file (Mod_IniFile::ReadAhead): its own thread reads and
-// parses that file without touching this module's state and writes only its
-// own result, which the calling thread takes after joining it, at the first
-// Load of that path.
+// Threads: Load, LoadNow, Unpin, CacheStore and CacheForget, the holds, and
+// every Mod_IniFile call that reaches them, belong to one thread (the
+// window's, or the companion tool's only one); nothing here is locked. The
+// one exception is the read ahead of a large settings file
+// (Mod_IniFile::ReadAhead): its own thread reads and parses that file without
+// touching this module's state and writes only its own result, which the
+// calling thread takes after joining it, at the first Load of that path.
 #pragma once
 
 #include <sys/stat.h>
