@@ -13,11 +13,13 @@
 #include <QShortcut>
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
+#include <cctype>
 #include <tuple>
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
 #include "rules/figures.h"
+#include "rules/numbers.h"
 #include "texts/planner_texts.h"
 
 namespace orrinwick {
@@ -38,6 +40,43 @@ QLabel* PlainLabel(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+// A label's text with its access key: underlined where the text holds the
+// key's letter, after the text otherwise ("Bonus+5(&1)").
+QString KeyText(const char* label, char key) {
+  std::string text = label;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) == key) {
+      text.insert(i, 1, '&');
+      return QString::fromStdString(text);
+    }
+  }
+  return QString::fromStdString(texts::EntryKeyAfter(text, key));
+}
+
+QLabel* KeyLabel(const char* text, char key, QWidget* parent) {
+  auto* label = new QLabel(KeyText(text, key), parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+// A figure shown live, named as the window names it; its text is its
+// accessible description too, as the window's figures have it.
+QLabel* LiveLabel(ControlId id, Qt::Alignment align, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("Entry_") + ControlObjectName(id));
+  label->setAccessibleName(QString::fromStdString(orrinwick::FigureLabel(id)));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(align | Qt::AlignVCenter);
+  return label;
+}
+
+void ShowText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  // setAccessibleDescription tells a listening screen reader of the change.
+  label->setAccessibleDescription(text);
 }
 
 // The window's label naming a figure's row ("STR     :"), from the figure
@@ -66,6 +105,14 @@ QString NumberField::Text() const {
 
 void NumberField::SetText(const QString& text) {
   lineEdit()->setText(text);
+}
+
+double NumberField::Value() const {
+  return NumVal(NarrowForms(Text().toStdString()));
+}
+
+void NumberField::SetValue(double value) {
+  SetText(QString::fromStdString(NumText(value)));
 }
 
 void NumberField::stepBy(int steps) {
@@ -108,7 +155,12 @@ void EntryDialog::Build() {
   auto* grid = new QGridLayout;
   int row = 0;
 
-  grid->addWidget(RowLabel({Ctl::Lbl_Class}, this), row, 0);
+  const auto labelled = [this, grid](ControlId id, EntryField f, QWidget* field, int at) {
+    QLabel* label = KeyLabel(FindFigure(id)->label, texts::kEntryFieldKeys[Index(f)], this);
+    label->setBuddy(field);
+    grid->addWidget(label, at, 0);
+  };
+
   class_ = new QComboBox(this);
   class_->setObjectName(QStringLiteral("Entry_Class"));
   class_->setAccessibleName(QString::fromStdString(EntryFieldName(EntryField::Class)));
@@ -118,6 +170,7 @@ void EntryDialog::Build() {
   for (size_t i = 0; i < classes && i < s.ClassList.size(); ++i)
     class_->addItem(QString::fromStdString(s.ClassList[i]));
   class_->setCurrentIndex(start.class_index);
+  labelled({Ctl::Lbl_Class}, EntryField::Class, class_, row);
   grid->addWidget(class_, row++, 1, 1, 3);
 
   const auto number = [this](EntryField f, const std::string& text) {
@@ -126,28 +179,25 @@ void EntryDialog::Build() {
     fields_[Index(f)] = field;
     return field;
   };
-  grid->addWidget(RowLabel({Ctl::Lbl_LV}, this), row, 0);
-  grid->addWidget(number(EntryField::Level, start.level), row, 1);
+  labelled({Ctl::Lbl_LV}, EntryField::Level, number(EntryField::Level, start.level), row);
+  grid->addWidget(fields_[Index(EntryField::Level)], row, 1);
   grid->addWidget(RowLabel({Ctl::Lbl_Bonus}, this), row, 2);
-  unspent_ = new QLabel(this);
+  unspent_ = LiveLabel({Ctl::Lbl_Bonus}, Qt::AlignRight, this);
   unspent_->setObjectName(QStringLiteral("Entry_Bonus"));
-  unspent_->setAccessibleName(QString::fromStdString(FigureLabel({Ctl::Lbl_Bonus})));
-  unspent_->setTextFormat(Qt::PlainText);
-  unspent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grid->addWidget(unspent_, row++, 3);
 
   // One row per difficulty, the boxes as the window sets them out.
   for (int q = 0; q < 3; ++q) {
     grid->addWidget(RowLabel({Ctl::Chk_Bonus, q}, this), row, 0);
-    for (auto [boxes, taken, ctl, column] :
-         {std::tuple{&points_boxes_, start.points_boxes[q], Ctl::Chk_Bonus, 1},
-          std::tuple{&life_boxes_, start.life_boxes[q], Ctl::Chk_Life, 2}}) {
+    for (auto [boxes, taken, ctl, column, key] :
+         {std::tuple{&points_boxes_, start.points_boxes[q], Ctl::Chk_Bonus, 1, q},
+          std::tuple{&life_boxes_, start.life_boxes[q], Ctl::Chk_Life, 2, 3 + q}}) {
       const ControlId id{ctl, q};
-      const QString caption = QString::fromUtf8(FindFigure(id)->words);
-      auto* box = new QCheckBox(caption, this);
+      const char* caption = FindFigure(id)->words;
+      auto* box = new QCheckBox(KeyText(caption, texts::kEntryBoxKeys[key]), this);
       box->setChecked(taken);
-      box->setObjectName(QStringLiteral("Entry_%1(%2)").arg(caption).arg(q));
-      box->setAccessibleName(QString::fromStdString(FigureLabel(id)));
+      box->setObjectName(QStringLiteral("Entry_%1(%2)").arg(QString::fromUtf8(caption)).arg(q));
+      box->setAccessibleName(QString::fromStdString(orrinwick::FigureLabel(id)));
       (*boxes)[static_cast<size_t>(q)] = box;
       grid->addWidget(box, row, column, 1, column == 2 ? 2 : 1);
     }
@@ -155,17 +205,19 @@ void EntryDialog::Build() {
   }
 
   // The totals, then the bonuses, each with its unit where the window has one.
+  const int first_number_row = row;
   for (size_t f = Index(EntryField::STR); f < fields_.size(); ++f) {
     const auto field = static_cast<EntryField>(f);
     const ControlId id = EntryControl(field);
-    grid->addWidget(RowLabel(id, this), row, 0);
     const std::string& text = f < Index(EntryField::AddLife)
                                   ? start.totals[f - Index(EntryField::STR)]
                                   : start.bonuses[f - Index(EntryField::AddLife)];
-    grid->addWidget(number(field, text), row, 1);
+    labelled(id, field, number(field, text), row);
+    grid->addWidget(fields_[f], row, 1);
     if (*Unit(id) != '\0') grid->addWidget(PlainLabel(Unit(id), this), row, 2);
     ++row;
   }
+  BuildFigures(*grid, first_number_row);
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("Entry_Status"));
@@ -214,6 +266,32 @@ void EntryDialog::Build() {
   class_->setFocus(Qt::OtherFocusReason);
 }
 
+void EntryDialog::BuildFigures(QGridLayout& grid, int first_row) {
+  // The figures the build gives, from the figure table: what Calc_Status
+  // derives, less the totals typed here. A figure beside another in the
+  // window (the value with equipment) stands beside it here; the
+  // regeneration per second beside its bonus, as in the window.
+  int row = first_row;
+  grid.setColumnMinimumWidth(4, fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 3);
+  for (const Figure& f : Figures()) {
+    if (f.kind != FigureKind::Derived || f.id.ctl == Ctl::Lbl_Status) continue;
+    const bool own_row = f.row == f.id;
+    QLabel* shown = LiveLabel(f.id, own_row ? Qt::AlignRight : Qt::AlignLeft, this);
+    live_.push_back({f.id, shown});
+    if (own_row) {
+      grid.addWidget(RowLabel(f.id, this), row, 5);
+      grid.addWidget(shown, row++, 6);
+    } else if (FindFigure(f.row)->kind == FigureKind::Derived) {
+      grid.addWidget(shown, row - 1, 7);
+    } else {
+      // Beside the field of its row's bonus.
+      grid.addWidget(
+          shown, first_row + static_cast<int>(Index(EntryField::ManaHeal) - Index(EntryField::STR)),
+          3);
+    }
+  }
+}
+
 QWidget* EntryDialog::Field(EntryField field) const {
   if (field == EntryField::Class) return class_;
   return fields_[Index(field)];
@@ -238,7 +316,11 @@ void EntryDialog::Recheck() {
   // Worked out on silent copies: nothing can open a box while typing.
   SilentNotifier quiet;
   check_ = CheckEntry(sheet_, Entry(), quiet);
-  unspent_->setText(QString::fromStdString(check_.unspent));
+  ShowText(unspent_, QString::fromStdString(check_.unspent));
+  // The figures OK would give: those of the very dry run it applies.
+  for (const auto& [id, label] : live_)
+    ShowText(label, check_.ok && check_.state ? QString::fromStdString(CaptionIn(*check_.state, id))
+                                              : QString());
   const QString refusal = QString::fromStdString(check_.refusal);
   status_->setText(refusal);
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(check_.ok);

@@ -4,7 +4,9 @@
 // Overview
 //   EntryDialog  the modal dialog: the class list, the level, the six reward
 //                boxes, the four attribute totals, the equipment and
-//                regeneration bonuses, the unspent count and a status line.
+//                regeneration bonuses, the unspent count, the figures the
+//                build gives and a status line. Every field's label has an
+//                access key (Alt+letter) that reaches the field.
 //   NumberField  an editable number field; Up and Down step it as the
 //                window's bars step the same figure (charfile/build_entry.h).
 //   EntryOpener  opens the dialog on Ctrl+E, or on a double-click on one of
@@ -12,9 +14,10 @@
 //
 // Data flow
 //   A field changes -> CheckEntry on copies of the window's sheet (the Load
-//   command's dry run, plus the window's own limits) -> the unspent count and
-//   the refusal, if any, are shown and OK is enabled only for a build that can
-//   be applied. OK -> Frm_Main::LoadEntry with the seventeen values of the
+//   command's dry run, plus the window's own limits) -> the unspent count, the
+//   figures of that dry run (STAMINA, LIFE, MANA, ManaHeal /s) and the
+//   refusal, if any, are shown and OK is enabled only for a build that can be
+//   applied. OK -> Frm_Main::LoadEntry with the seventeen values of the
 //   equivalent character file: the sheet changes as a Load of that file
 //   changes it, as one undo step. Cancel and Escape change nothing.
 #pragma once
@@ -24,12 +27,15 @@
 #include <QHash>
 #include <QPointer>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "charfile/build_entry.h"
 
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QGridLayout;
 class QLabel;
 
 namespace orrinwick {
@@ -38,6 +44,11 @@ class Frm_Main;
 
 class NumberField final : public QAbstractSpinBox {
   Q_OBJECT
+  // What Qt's accessibility reads of a spin box: the number typed (0 for a
+  // text that is none) and the range the field takes.
+  Q_PROPERTY(double value READ Value WRITE SetValue)
+  Q_PROPERTY(double minimum READ Minimum)
+  Q_PROPERTY(double maximum READ Maximum)
 
  public:
   NumberField(EntryField field, QWidget* parent);
@@ -47,6 +58,10 @@ class NumberField final : public QAbstractSpinBox {
   void SetText(const QString& text);
   // The lowest value a down-step reaches (the class's starting value).
   void SetFloor(int floor) { floor_ = floor; }
+  double Value() const;
+  void SetValue(double value);
+  double Minimum() const { return EntryFieldRange(field_, floor_).lowest; }
+  double Maximum() const { return EntryFieldRange(field_, floor_).highest; }
 
   void stepBy(int steps) override;
   QSize sizeHint() const override;
@@ -79,6 +94,8 @@ class EntryDialog final : public QDialog {
 
  private:
   void Build();
+  // The figures the typed build gives, beside the fields from `first_row`.
+  void BuildFigures(QGridLayout& grid, int first_row);
   void Recheck();
 
   const Sheet& sheet_;
@@ -87,6 +104,7 @@ class EntryDialog final : public QDialog {
   std::array<QCheckBox*, 3> points_boxes_{};
   std::array<QCheckBox*, 3> life_boxes_{};
   QLabel* unspent_ = nullptr;
+  std::vector<std::pair<ControlId, QLabel*>> live_;
   QLabel* status_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   EntryCheck check_;

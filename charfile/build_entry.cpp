@@ -119,8 +119,14 @@ BuildEntry EntryOf(const SheetState& s) {
   return e;
 }
 
-EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify) {
+EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& typed, Notifier& notify) {
   EntryCheck check;
+  // Full-width digits and signs read as the plain ones, as an input method
+  // in full-width mode types them.
+  BuildEntry e = typed;
+  e.level = NarrowForms(e.level);
+  for (std::string& t : e.totals) t = NarrowForms(t);
+  for (std::string& t : e.bonuses) t = NarrowForms(t);
   const SheetState& now = sheet.State();
   // What is wrong with each field on its own; the first in the fields' order
   // is the one reported.
@@ -276,12 +282,27 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& e, Notifier& notify)
   return check;
 }
 
-std::string StepEntryField(EntryField field, const std::string& text, bool up, int floor) {
+EntryRange EntryFieldRange(EntryField field, int floor) {
+  switch (field) {
+    case EntryField::Level:
+      return {1, 99};
+    case EntryField::STR:
+    case EntryField::DEX:
+    case EntryField::VIT:
+    case EntryField::ENE:
+      return {static_cast<double>(floor), 32767};
+    default:
+      return {-32768, 32767};
+  }
+}
+
+std::string StepEntryField(EntryField field, const std::string& typed, bool up, int floor) {
+  const std::string text = NarrowForms(typed);
   const double v = NumVal(text);
   const double whole = std::isfinite(v) ? std::nearbyint(v) : 0;
   switch (field) {
     case EntryField::Class:
-      return text;
+      return typed;
     case EntryField::Level: {
       double n = std::min(std::max(whole + (up ? 1 : -1), 1.0), 99.0);
       return IntText(static_cast<long long>(n));

@@ -81,12 +81,22 @@ struct EntryCheck {
 };
 
 // Works out the entry on copies of `sheet`; the sheet is not touched and
-// nothing is shown (messages of the class table go to `notify`).
+// nothing is shown (messages of the class table go to `notify`). Full-width
+// digits, signs and blanks read as the plain ones (NarrowForms).
 EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& entry, Notifier& notify);
+
+// The values a number field takes, lowest and highest: the level 1 to 99, a
+// total from `floor` (the class's starting value), a bonus any 16-bit value.
+struct EntryRange {
+  double lowest = 0;
+  double highest = 0;
+};
+EntryRange EntryFieldRange(EntryField field, int floor = -32768);
 
 // One step of a number field, up or down: the level within 1 to 99; a total by
 // one point, never below `floor`; a bonus as its spin bar steps it (the same
-// bounds, the same rounding). A text that is no number steps from 0.
+// bounds, the same rounding). A text that is no number steps from 0; a
+// full-width one steps as the plain one.
 std::string StepEntryField(EntryField field, const std::string& text, bool up, int floor = -32768);
 
 }  // namespace orrinwick

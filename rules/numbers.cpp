@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "profile/encoding.h"
 #include "rules/decimal_chars.h"
 
 namespace orrinwick {
@@ -142,6 +143,24 @@ std::optional<int16_t> TextToInt16(std::string_view text) {
   std::optional<double> v = TextToDouble(text);
   if (!v) return std::nullopt;
   return ToInt16(*v);
+}
+
+std::string NarrowForms(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const profile_detail::Utf8Char u = profile_detail::Utf8CharAt(text, i);
+    if (u.length == 3 && u.code_point >= 0xFF01 && u.code_point <= 0xFF5E) {
+      out += static_cast<char>(u.code_point - 0xFEE0);
+    } else if (u.length == 3 && u.code_point == 0x3000) {
+      out += ' ';
+    } else {
+      out.append(text.substr(i, u.length != 0 ? u.length : 1));
+    }
+    i += u.length != 0 ? u.length : 1;
+  }
+  return out;
 }
 
 std::string IntText(long long value) {

@@ -28,6 +28,13 @@ std::optional<int16_t> ToInt16(double value);
 std::optional<int16_t> TextToInt16(std::string_view text);
 std::optional<double> TextToDouble(std::string_view text);
 
+// The text with the full-width forms a Japanese input method types in its
+// full-width mode (U+FF01..U+FF5E: "１２０", "－５", "．") as their ASCII
+// characters and the ideographic blank (U+3000) as a blank; everything else,
+// invalid UTF-8 included, stays as it is. The number fields read a text
+// through it, as the build codes do.
+std::string NarrowForms(std::string_view text);
+
 // Plain decimal text of an integer.
 std::string IntText(long long value);
 

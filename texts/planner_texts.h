@@ -137,6 +137,17 @@ inline constexpr const char* kCompareCodeButtonName = "コードを基準に";
 // The entry dialog: the whole build typed in (charfile/build_entry.h).
 
 inline constexpr const char* kEntryTitle = "数値入力";
+// The access keys (Alt+key) of the fields' labels, in the fields' order
+// (Class, Level, STR, DEX, VIT, ENE, 追加 Life, 追加 Mana, 追加 Mana %,
+// ManaHeal), then of the boxes (Bonus+5 of 普通, 悪夢, 地獄, then Life+20).
+// A key the label holds is underlined in it ("&STR"); any other follows the
+// label as "(&1)". No two are alike; O and C stay free for OK and Cancel,
+// which some desktops give those keys.
+inline constexpr const char* kEntryFieldKeys = "ALSDVEIMNH";
+inline constexpr const char* kEntryBoxKeys = "123456";
+inline std::string EntryKeyAfter(std::string_view label, char key) {
+  return Fill("%1(&%2)", {label, std::string_view(&key, 1)});
+}
 // A refusal on the status line: the field's name (the figure's name, "VIT",
 // "追加 Mana %") and why.
 inline std::string EntryRefusal(std::string_view field, std::string_view why) {

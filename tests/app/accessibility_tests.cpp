@@ -2,12 +2,14 @@
 // interfaces as an assistive tool reads them, and the window's icon.
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QSet>
 #include <QTest>
 
 #include "app/Frm_Main.h"
+#include "app/entry_dialog.h"
 #include "test_support.h"
 #include "tests_list.h"
 
@@ -135,6 +137,62 @@ class AccessibilityTests final : public QObject {
     QCOMPARE(value->currentValue().toInt(), 1);
     QCOMPARE(h.Text(QStringLiteral("Lbl_Status(2)")).toInt(), before.toInt() + 1);
     QCOMPARE(AccessibleText(bar, QAccessible::Value), QStringLiteral("1"));
+  }
+
+  // The entry dialog as a reader gets it: the live figures say their text,
+  // each number field its value and range, the class list its label.
+  void TheEntryDialogReadsAsItShows() {
+    Harness h;
+    QVERIFY(h.Show());
+    QTest::keyClick(&h.window(), Qt::Key_E, Qt::ControlModifier);
+    auto* dialog = h.window().findChild<EntryDialog*>();
+    QVERIFY(dialog != nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    auto* level = static_cast<NumberField*>(dialog->Field(EntryField::Level));
+    level->setFocus();
+    QTest::keyClick(level, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(level, QStringLiteral("7"));
+
+    auto* unspent = dialog->findChild<QLabel*>(QStringLiteral("Entry_Bonus"));
+    QCOMPARE(unspent->text(), QStringLiteral("30"));
+    QCOMPARE(AccessibleText(unspent, QAccessible::Name), QStringLiteral("Bonus"));
+    QCOMPARE(AccessibleText(unspent, QAccessible::Description), QStringLiteral("30"));
+    auto* life = dialog->findChild<QLabel*>(QStringLiteral("Entry_Lbl_LIFE"));
+    QCOMPARE(AccessibleText(life, QAccessible::Name), QStringLiteral("LIFE"));
+    QCOMPARE(AccessibleText(life, QAccessible::Description), life->text());
+    QVERIFY(!life->text().isEmpty());
+
+    struct Want {
+      EntryField field;
+      double value, lowest, highest;
+    };
+    const Want wants[] = {{EntryField::Level, 7, 1, 99},
+                          {EntryField::VIT, 10, 10, 32767},
+                          {EntryField::AddMana, 0, -32768, 32767}};
+    for (const Want& w : wants) {
+      QWidget* field = dialog->Field(w.field);
+      QAccessibleInterface* iface = Accessible(field);
+      QVERIFY(iface != nullptr);
+      QCOMPARE(iface->role(), QAccessible::SpinBox);
+      QAccessibleValueInterface* value = iface->valueInterface();
+      QVERIFY2(value != nullptr, qPrintable(field->objectName()));
+      QCOMPARE(value->currentValue().toDouble(), w.value);
+      QCOMPARE(value->minimumValue().toDouble(), w.lowest);
+      QCOMPARE(value->maximumValue().toDouble(), w.highest);
+    }
+    // Full-width digits read as the number they show.
+    auto* vit = static_cast<NumberField*>(dialog->Field(EntryField::VIT));
+    vit->SetText(QStringLiteral("２５"));
+    QCOMPARE(Accessible(vit)->valueInterface()->currentValue().toDouble(), 25.0);
+
+    // The class list is labelled by its row's label (Qt's Label relation: the
+    // other one is the label of this one; AT-SPI's labelled-by).
+    QAccessibleInterface* klass = Accessible(dialog->Field(EntryField::Class));
+    QString labelled_by;
+    for (const auto& [other, relation] : klass->relations(QAccessible::Label))
+      if (relation & QAccessible::Label) labelled_by = other->text(QAccessible::Name);
+    QCOMPARE(labelled_by, QStringLiteral("Class :"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
   }
 
   void TheWindowHasTheProgramsIcon() {

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -189,6 +191,176 @@ class EntryTests : public QObject {
     QVERIFY(Closed(h));
     QCOMPARE(Differs(h, reference->Snapshot()), QString());
     QCOMPARE(h.notifier.boxes.size(), size_t{0});
+  }
+
+  // As a Japanese input method in full-width mode types: full-width digits,
+  // signs and the ideographic blank, in every number field.
+  void FullWidthTypingEqualsPlainTyping() {
+    Harness h;
+    QVERIFY(h.Show());
+    std::unique_ptr<Sheet> reference = h.window().sheet().Copy();
+    const QString file = WriteFile(h.Path(QStringLiteral("plain.st")), 0, QStringLiteral("12"),
+                                   {3, 0, 40, 2}, {"-5", "+7", "+12", "+1.5"}, "000", "000");
+    QVERIFY(LoadCharFile(*reference, file.toStdString(), h.notifier).ok);
+    EntryDialog* dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    const std::pair<EntryField, const char*> typed[] = {
+        {EntryField::Level, "１２"},      {EntryField::STR, "１３"},
+        {EntryField::DEX, "\u3000１０"},  {EntryField::VIT, "５０"},
+        {EntryField::ENE, "１２\u3000"},  {EntryField::AddLife, "－５"},
+        {EntryField::AddMana, "＋７"},    {EntryField::AddManaP, "１２"},
+        {EntryField::ManaHeal, "１．５"},
+    };
+    for (const auto& [field, text] : typed) {
+      QVERIFY(TabTo(dialog->Field(field)));
+      // What the input method hands the field when its text is committed.
+      Key(Qt::Key_A, Qt::ControlModifier);
+      QInputMethodEvent commit;
+      commit.setCommitString(QString::fromUtf8(text));
+      QApplication::sendEvent(Focus(), &commit);
+      QCOMPARE(static_cast<NumberField*>(Focus())->Text(), QString::fromUtf8(text));
+    }
+    const QString status = dialog->findChild<QLabel*>(QStringLiteral("Entry_Status"))->text();
+    QVERIFY2(dialog->Check().ok, qPrintable(status));
+    Key(Qt::Key_Return);
+    QVERIFY(Closed(h));
+    QCOMPARE(Differs(h, reference->Snapshot()), QString());
+  }
+
+  // Alt and the label's underlined key reach the field; a box's key
+  // toggles it. No two keys of the dialog are alike.
+  void AnAccessKeyReachesEachField_data() {
+    QTest::addColumn<QString>("label");  // the label's text, key marked
+    QTest::addColumn<QString>("field");  // the widget the key reaches
+    QTest::newRow("Class") << "Cl&ass :"
+                           << "Entry_Class";
+    QTest::newRow("Level") << "&Level :"
+                           << "Entry_Level";
+    QTest::newRow("STR") << "&STR     :"
+                         << "Entry_STR";
+    QTest::newRow("DEX") << "&DEX     :"
+                         << "Entry_DEX";
+    QTest::newRow("VIT") << "&VIT     :"
+                         << "Entry_VIT";
+    QTest::newRow("ENE") << "&ENE     :"
+                         << "Entry_ENE";
+    QTest::newRow("追加 Life") << "追加 L&ife :"
+                               << "Entry_追加 Life";
+    QTest::newRow("追加 Mana") << "追加 &Mana :"
+                               << "Entry_追加 Mana";
+    QTest::newRow("追加 Mana %") << "追加 Ma&na :"
+                                 << "Entry_追加 Mana %";
+    QTest::newRow("ManaHeal") << "Mana&Heal  :"
+                              << "Entry_ManaHeal";
+    QTest::newRow("普通 Bonus+5") << "Bonus+5(&1)"
+                                  << "Entry_Bonus+5(0)";
+    QTest::newRow("地獄 Bonus+5") << "Bonus+5(&3)"
+                                  << "Entry_Bonus+5(2)";
+    QTest::newRow("悪夢 Life+20") << "Life+20(&5)"
+                                  << "Entry_Life+20(1)";
+    QTest::newRow("地獄 Life+20") << "Life+20(&6)"
+                                  << "Entry_Life+20(2)";
+  }
+  void AnAccessKeyReachesEachField() {
+    QFETCH(QString, label);
+    QFETCH(QString, field);
+    Harness h;
+    QVERIFY(h.Show());
+    EntryDialog* dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    // Every key of the dialog, labels, boxes and buttons alike, once.
+    QMap<QKeySequence, QString> keys;
+    const auto take = [&keys](const QString& text) {
+      const QKeySequence key = QKeySequence::mnemonic(text);
+      if (key.isEmpty()) return true;
+      if (keys.contains(key)) return false;
+      keys.insert(key, text);
+      return true;
+    };
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+      if (l->buddy() != nullptr) QVERIFY2(take(l->text()), qPrintable(l->text()));
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+      QVERIFY2(take(b->text()), qPrintable(b->text()));
+    QCOMPARE(keys.size(), 16);
+
+    auto* target = dialog->findChild<QWidget*>(field);
+    QVERIFY(target != nullptr);
+    auto* box = qobject_cast<QCheckBox*>(target);
+    if (box == nullptr) {
+      QLabel* shown = nullptr;
+      for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->buddy() == target) shown = l;
+      QVERIFY(shown != nullptr);
+      QCOMPARE(shown->text(), label);
+    } else {
+      QCOMPARE(box->text(), label);
+    }
+    // From the far end of the dialog, so that the key moves the focus.
+    QVERIFY(TabTo(dialog->findChild<QWidget*>(QStringLiteral("Entry_Cancel"))));
+    const bool was = box != nullptr && box->isChecked();
+    const QKeySequence key = QKeySequence::mnemonic(label);
+    QTest::keyClick(Focus(), key[0].key(), Qt::AltModifier);
+    QTRY_COMPARE(FocusName(), field);
+    if (box != nullptr) QTRY_COMPARE(box->isChecked(), !was);
+    Key(Qt::Key_Escape);
+  }
+
+  // The figures beside the fields are the ones the window shows after OK.
+  void LiveFiguresAreTheFiguresAfterOk_data() {
+    QTest::addColumn<int>("klass");
+    QTest::addColumn<QStringList>("typed");  // level, 4 totals, 4 bonuses
+    QTest::newRow("Fenwalker with equipment")
+        << 0 << QStringList{"30", "40", "20", "60", "35", "25", "12", "30", "4"};
+    QTest::newRow("霧の番人 without equipment")
+        << 1 << QStringList{"12", "20", "15", "60", "15", "0", "0", "0", "0"};
+    QTest::newRow("equipment that takes life away")
+        << 0 << QStringList{"5", "10", "10", "20", "10", "-40", "-5", "-50", "0.5"};
+  }
+  void LiveFiguresAreTheFiguresAfterOk() {
+    QFETCH(int, klass);
+    QFETCH(QStringList, typed);
+    Harness h;
+    QVERIFY(h.Show());
+    EntryDialog* dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    for (int i = 0; i < klass; ++i) Key(Qt::Key_Down);
+    for (int i = 0; i < typed.size(); ++i) {
+      QVERIFY(TabTo(dialog->Field(static_cast<EntryField>(int(EntryField::Level) + i))));
+      TypeOver(typed[i]);
+    }
+    QVERIFY2(dialog->Check().ok, qPrintable(QString::fromStdString(dialog->Check().refusal)));
+    const QStringList figures{"Lbl_STAMINA", "Lbl_LIFE",     "Lbl_RealLife",
+                              "Lbl_MANA",    "Lbl_RealMana", "Lbl_Heal"};
+    QStringList live;
+    for (const QString& f : figures) {
+      auto* label = dialog->findChild<QLabel*>(QStringLiteral("Entry_") + f);
+      QVERIFY2(label != nullptr, qPrintable(f));
+      live << label->text();
+    }
+    // Something is shown: the figures are no empty texts that match by chance.
+    QVERIFY(!live[0].isEmpty() && !live[1].isEmpty() && !live[5].isEmpty());
+    Key(Qt::Key_Return);
+    QVERIFY(Closed(h));
+    QStringList after;
+    for (const QString& f : figures) after << h.Text(f);
+    QCOMPARE(live, after);
+  }
+
+  void LiveFiguresAreEmptyForABuildOkRefuses() {
+    Harness h;
+    QVERIFY(h.Show());
+    EntryDialog* dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    auto* life = dialog->findChild<QLabel*>(QStringLiteral("Entry_Lbl_LIFE"));
+    QVERIFY(life != nullptr);
+    QCOMPARE(life->text(), h.Text(QStringLiteral("Lbl_LIFE")));
+    QVERIFY(TabTo(dialog->Field(EntryField::VIT)));
+    TypeOver(QStringLiteral("30"));  // more points than level 1 grants
+    QVERIFY(!dialog->Check().ok);
+    QCOMPARE(life->text(), QString());
+    TypeOver(QStringLiteral("10"));
+    QCOMPARE(life->text(), h.Text(QStringLiteral("Lbl_LIFE")));
+    Key(Qt::Key_Escape);
   }
 
   void TabVisitsTheFieldsInOrder() {

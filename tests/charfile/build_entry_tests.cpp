@@ -192,6 +192,24 @@ const EntryCase kEntryCases[] = {
        e.totals[3] = "9";
      },
      false, EntryField::ENE, "ENE:", ""},
+    // As an input method for Japanese types in its full-width mode.
+    {"FullWidthDigitsEverywhere",
+     [](BuildEntry& e) {
+       e.level = "\uFF11\uFF10";
+       e.totals = {"\uFF14\uFF10", "\uFF12\uFF10", "\uFF14\uFF15", "\u3000\uFF11\uFF10"};
+       e.bonuses = {"\uFF0B\uFF11\uFF12", "\uFF0D\uFF17", "\uFF12\uFF15", "\uFF12\uFF0E\uFF15"};
+     },
+     true, std::nullopt, "", "0"},
+    {"FullWidthLevelCounted",
+     [](BuildEntry& e) {
+       e.level = "\uFF13";
+       e.totals[0] = "40";
+     },
+     false, std::nullopt, "振り分けが 10 ポイント多すぎます（Level と Bonus+5 で 10）", "-10"},
+    {"FullWidthBelowStart", [](BuildEntry& e) { e.totals[2] = "\uFF12\uFF14"; }, false,
+     EntryField::VIT, "VIT: 開始値 25 より", ""},
+    {"FullWidthLettersStillNoNumber", [](BuildEntry& e) { e.totals[0] = "\uFF12\uFF10\uFF58"; },
+     false, EntryField::STR, "STR: 整数", ""},
     {"OtherClassStartsElsewhere", [](BuildEntry& e) { e.class_index = 1; }, false, EntryField::DEX,
      "DEX: 開始値 20", ""},
     {"OtherClassWithItsOwnTotals",
@@ -248,6 +266,22 @@ TEST(EntryCheck, AcceptedBuildIsWhatLoadingItsFileGives) {
   const std::string path = fx.WriteFile(*check.texts, "typed.st");
   ASSERT_TRUE(LoadCharFile(fx.sheet_, path, fx.rec_).ok);
   EXPECT_TRUE(fx.sheet_.Snapshot() == *check.state);
+}
+
+TEST(EntryCheck, FullWidthBuildGivesThePlainOnesValues) {
+  EntryFixture fx;
+  BuildEntry plain = Level10();
+  plain.totals = {"30", "15", "50", "10"};
+  plain.bonuses = {"-3", "+40", "7", "1.5"};
+  BuildEntry wide = plain;
+  wide.totals = {"\uFF13\uFF10", "\uFF11\uFF15", "\uFF15\uFF10\u3000", "\uFF11\uFF10"};
+  wide.bonuses = {"\uFF0D\uFF13", "\uFF0B\uFF14\uFF10", "\uFF17", "\uFF11\uFF0E\uFF15"};
+  const EntryCheck a = CheckEntry(fx.sheet_, plain, fx.rec_);
+  const EntryCheck b = CheckEntry(fx.sheet_, wide, fx.rec_);
+  ASSERT_TRUE(a.ok) << a.refusal;
+  ASSERT_TRUE(b.ok) << b.refusal;
+  EXPECT_EQ(*b.texts, *a.texts);
+  EXPECT_TRUE(*b.state == *a.state);
 }
 
 TEST(EntryCheck, AFieldLeftAsItWasKeepsItsCaption) {
@@ -361,6 +395,10 @@ const StepCase kStepCases[] = {
     {"PercentDown", EntryField::AddManaP, "+1", false, 0, "0"},
     {"RegenerationKeepsFractions", EntryField::ManaHeal, "+2.5", true, 0, "+3.5"},
     {"RegenerationStopsAt0", EntryField::ManaHeal, "0", false, 0, "0"},
+    {"FullWidthLevelUp", EntryField::Level, "\uFF11\uFF10", true, 0, "11"},
+    {"FullWidthTotalDown", EntryField::VIT, "\uFF13\uFF10", false, 25, "29"},
+    {"FullWidthBonusUp", EntryField::AddLife, "\uFF0D\uFF15", true, 0, "-4"},
+    {"FullWidthRegenerationDown", EntryField::ManaHeal, "\uFF12\uFF0E\uFF15", false, 0, "+1.5"},
 };
 
 class StepTest : public ::testing::TestWithParam<StepCase> {};

@@ -139,6 +139,43 @@ INSTANTIATE_TEST_SUITE_P(
                       StrictCase{"too_big_for_16_bits", "40000", std::nullopt, 40000.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NarrowCase {
+  const char* name;
+  const char* text;
+  const char* want;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NarrowFormsTest : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(NarrowFormsTest, FullWidthFormsReadAsPlainOnes) {
+  EXPECT_EQ(NarrowForms(GetParam().text), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NarrowFormsTest,
+    ::testing::Values(NarrowCase{"digits", "\uFF11\uFF12\uFF10", "120"},
+                      NarrowCase{"signs_and_point", "\uFF0D\uFF15\uFF0E\uFF15 \uFF0B\uFF13",
+                                 "-5.5 +3"},
+                      NarrowCase{"ideographic_blank", "\u3000\uFF17\u3000", " 7 "},
+                      NarrowCase{"mixed_with_plain", "1\uFF12", "12"},
+                      NarrowCase{"letters_too", "\uFF41\uFF3A", "aZ"},
+                      NarrowCase{"japanese_stays", "追加", "追加"},
+                      // Half-width katakana and the full-width yen lie outside
+                      // the block of ASCII's full-width forms.
+                      NarrowCase{"outside_the_block", "\uFF61\uFFE5", "\uFF61\uFFE5"},
+                      NarrowCase{"invalid_utf8_kept", "\xEF\xBC", "\xEF\xBC"},
+                      NarrowCase{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NarrowForms, FullWidthTextsReadAsNumbers) {
+  EXPECT_EQ(TextToDouble(NarrowForms("\u3000\uFF0D\uFF11\uFF12\uFF0E\uFF15")), -12.5);
+  EXPECT_EQ(NumVal(NarrowForms("\uFF0B\uFF15\uFF10")), 50);
+}
+
 TEST(Patterns, TwoDigitsAndOneDecimal) {
   EXPECT_EQ(Format00(3), "03");
   EXPECT_EQ(Format00(20), "20");
