@@ -1,5 +1,5 @@
 // The core's costs: a recalculation, one edit event as the window delivers it,
-// a class selection, the Load and Save commands, and profile reads on files
+// a class selection, a whole level plan, the Load and Save commands, and profile reads on files
 // of growing size, with the parse cache warm and cold, beside the floor of a
 // cold read (reading the bytes, checking their encoding, finding the line
 // ends) and beside libinih on a file of a million sections.
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "charfile/charfile.h"
+#include "charfile/level_plan.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/cache_hold.h"
 #include "profile/encoding.h"
@@ -168,6 +169,23 @@ void BM_Set_Class(benchmark::State& state) {
   for (auto _ : state) sheet.Set_Class();
 }
 BENCHMARK(BM_Set_Class);
+
+// A whole level plan: 99 levels, each spent in the order's steps and put
+// through Load's dry run, as the plan window computes it on each change of
+// the build and the tool for each file.
+void BM_LevelPlan(benchmark::State& state) {
+  Sheet sheet;
+  MakeNormalBuild(sheet);
+  const OrderRead read = ReadSpendingOrder("STR=60, DEX=45, VIT=*");
+  BoxLevels boxes = BoxLevelsOf(sheet.State());
+  boxes[2] = 60;
+  boxes[5] = 75;
+  for (auto _ : state) {
+    const LevelPlan plan = PlanLevels(sheet, *read.order, boxes, Silent());
+    benchmark::DoNotOptimize(plan.rows.back().state);
+  }
+}
+BENCHMARK(BM_LevelPlan)->Unit(benchmark::kMicrosecond);
 
 fs::path SavedBuild(const std::string& name) {
   Sheet sheet;

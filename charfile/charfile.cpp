@@ -112,7 +112,7 @@ std::optional<LoadResult> CheckTexts(const CharFileTexts& t, int16_t class_count
 // order the Load command sets the controls, so that each change raises its
 // handler and the unspent count is carried along by them. Returns false on
 // an overflow.
-bool Apply(Sheet& copy, const CharFileTexts& t, const FileValues& v) {
+bool Apply(Sheet& copy, const CharFileTexts& t, const FileValues& v, const ClassParams* params) {
   for (size_t i = 0; i < kCharFileKeyCount; ++i) {
     const CharFileKey& k = CharFileKeys()[i];
     switch (k.holds) {
@@ -120,7 +120,11 @@ bool Apply(Sheet& copy, const CharFileTexts& t, const FileValues& v) {
         break;
       case KeyHolds::ClassIndex:
         copy.SetClassIndex(v[i]);
-        copy.Set_Class();
+        if (params != nullptr) {
+          copy.Set_Class(*params);
+        } else {
+          copy.Set_Class();
+        }
         break;
       case KeyHolds::Level:
         copy.SetValue({Ctl::HScr_LV}, v[i]);
@@ -211,7 +215,10 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
   return false;
 }
 
-LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
+namespace {
+
+LoadDryRun DryRun(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
+                  const ClassParams* params) {
   LoadDryRun run;
   FileValues values{};
   if (std::optional<LoadResult> refusal = CheckTexts(texts, sheet.State().ClassCount, values)) {
@@ -219,13 +226,24 @@ LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& 
     return run;
   }
   std::unique_ptr<Sheet> copy = sheet.Copy(&notify);
-  if (!Apply(*copy, texts, values)) {
+  if (!Apply(*copy, texts, values, params)) {
     run.result = Refused(kLoadOverflowMessage, std::nullopt);
     return run;
   }
   run.state = copy->Snapshot();
   run.result.ok = true;
   return run;
+}
+
+}  // namespace
+
+LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
+  return DryRun(sheet, texts, notify, nullptr);
+}
+
+LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
+                      const ClassParams& params) {
+  return DryRun(sheet, texts, notify, &params);
 }
 
 namespace {

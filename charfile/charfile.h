@@ -65,6 +65,11 @@ struct LoadDryRun {
   LoadResult result;
 };
 LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
+// The same, with the class table's parameters of the texts' class read
+// already (Sheet::ReadClassParams): the level plan loads one class 99 times
+// and reads its parameters once.
+LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
+                      const ClassParams& params);
 
 // As LoadCharFile and LoadCharTexts, with the same checks, the same refusal
 // box and the same messages, but the sheet is not touched: the state loading

@@ -337,13 +337,23 @@ void Sheet::StartUp() {
   if (overflow_) CurrentNotifier().Notify(kEditOverflowMessage, "");
 }
 
-void Sheet::Set_Class() {
+ClassParams Sheet::ReadClassParams(Notifier& notify) const {
   // Only a bad index from outside could miss the list; it reads as a class
   // without a name or a section.
   const bool known = s_.ClassIndex >= 0 && static_cast<size_t>(s_.ClassIndex) < s_.ClassList.size();
   const std::string name = known ? s_.ClassList[static_cast<size_t>(s_.ClassIndex)] : std::string();
-  SetCaption({Ctl::Lbl_Class}, name);
-  s_.Params = LoadClassParams(name, s_.ClassCount == 0 || !known, CurrentNotifier());
+  return LoadClassParams(name, s_.ClassCount == 0 || !known, notify);
+}
+
+void Sheet::Set_Class() {
+  Set_Class(ReadClassParams(CurrentNotifier()));
+}
+
+void Sheet::Set_Class(const ClassParams& params) {
+  const bool known = s_.ClassIndex >= 0 && static_cast<size_t>(s_.ClassIndex) < s_.ClassList.size();
+  SetCaption({Ctl::Lbl_Class},
+             known ? s_.ClassList[static_cast<size_t>(s_.ClassIndex)] : std::string());
+  s_.Params = params;
   s_.AddStat = {0, 0, 0, 0};
   // The unspent count starts from the points-reward boxes already taken.
   SetCaption({Ctl::Lbl_Bonus}, "0");

@@ -179,6 +179,11 @@ class Sheet {
   void StartUp();
 
   void Set_Class();
+  // The parameters Set_Class reads for the class at ClassIndex, read now.
+  ClassParams ReadClassParams(Notifier& notify) const;
+  // Set_Class with those parameters read already: a caller that selects the
+  // same class many times over (the level plan's 99 loads) reads them once.
+  void Set_Class(const ClassParams& params);
   void HScr_Class_Change();
   void HScr_LV_Change();
   void HScr_Status_Change(int index);

@@ -168,6 +168,64 @@ inline std::string EntryTooManyPoints(std::string_view extra, std::string_view g
   return Fill("振り分けが %1 ポイント多すぎます（Level と Bonus+5 で %2）", {extra, granted});
 }
 
+// The level plan (charfile/level_plan.h) and its window "育成計画"
+// (app/plan_window.h).
+
+// A spending order's refusals: the step as typed and why (below its
+// attribute's starting value: EntryBelowStart), or an empty step by its place.
+inline std::string PlanOrderRefusal(std::string_view step, std::string_view why) {
+  return Fill("%1: %2", {step, why});
+}
+inline std::string PlanEmptyStep(std::string_view place) {
+  return Fill("%1 番目の手順が空です", {place});
+}
+// The attributes' names as the window shows them, joined by ", ".
+inline std::string PlanUnknownAttribute(std::string_view names) {
+  return Fill("能力値は %1 のどれかです", {names});
+}
+inline constexpr const char* kPlanNoTotal = "「=」のあとに目標の値か「*」を書いてください";
+inline constexpr const char* kPlanWholeNumber = "目標の値は整数で書いてください";
+inline constexpr const char* kPlanOutOfRange = "目標の値が範囲を超えています";
+inline constexpr const char* kPlanRestNotLast = "「*」（残りすべて）は最後の手順にだけ書けます";
+// A step whose total is not reached at level 99, where its first level would
+// be shown.
+inline constexpr const char* kPlanNotReached = "not reached by 99";
+
+// The window: its title, the order field, the six box fields (named by the
+// boxes' own names, "普通 Bonus+5"), the line of each step's first level.
+inline constexpr const char* kPlanTitle = "育成計画";
+inline constexpr const char* kPlanOrderLabel = "振り分け順(&O):";
+inline constexpr const char* kPlanOrderName = "振り分け順";
+inline constexpr const char* kPlanOrderPlaceholder = "STR=60, DEX=45, VIT=*";
+inline constexpr const char* kPlanBoxesLabel = "取得レベル:";
+inline std::string PlanBoxName(std::string_view box) {
+  return Fill("%1 の取得レベル", {box});
+}
+// A box field at 0: the box is never taken.
+inline constexpr const char* kPlanBoxNever = "なし";
+inline std::string PlanStepReached(std::string_view step, std::string_view level) {
+  return Fill("%1: Level %2", {step, level});
+}
+inline std::string PlanStepNotReached(std::string_view step) {
+  return Fill("%1: %2", {step, kPlanNotReached});
+}
+inline constexpr const char* kPlanStepSeparator = "   ";
+// The table: the column of the steps first reached at a row's level, a
+// refused row's text, a cell's accessible name ("LIFE, Level 23") and the
+// table's own.
+inline constexpr const char* kPlanReachedColumn = "到達";
+inline constexpr const char* kPlanTableName = "レベルごとの値";
+inline std::string PlanCellName(std::string_view column, std::string_view level) {
+  return Fill("%1, Level %2", {column, level});
+}
+// The chart: its axes and its three series, and its accessible name.
+inline constexpr const char* kPlanChartName = "LIFE・MANA・STAMINA のグラフ";
+inline constexpr const char* kPlanLevelAxis = "レベル";
+inline constexpr const char* kPlanValueAxis = "値";
+inline constexpr const char* kPlanLifeSeries = "ライフ";
+inline constexpr const char* kPlanManaSeries = "マナ";
+inline constexpr const char* kPlanStaminaSeries = "スタミナ";
+
 // Step previews: a control's tooltip says what its next step would change.
 // A change is the figure's name and its signed change or new text
 // ("VIT +1, LIFE +3"), changes joined by kPreviewSeparator.
