@@ -20,7 +20,7 @@
 #include "charfile/charfile.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 namespace {

@@ -32,9 +32,9 @@
 #include "charfile/level_plan.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/cache_hold.h"
-#include "profile/encoding.h"
 #include "profile/file_ops.h"
 #include "profile/notifier.h"
+#include "profile/utf8.h"
 #include "rules/sheet.h"
 
 namespace orrinwick {
@@ -369,7 +369,7 @@ void BM_Floor(benchmark::State& state) {
       have += static_cast<size_t>(n);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(profile_detail::IsValidUtf8(std::string_view(buffer.get(), have)));
+    benchmark::DoNotOptimize(IsValidUtf8(std::string_view(buffer.get(), have)));
     benchmark::DoNotOptimize(CountLineEnds(buffer.get(), have));
     next = (next + 1) % paths.size();
   }

@@ -7,7 +7,7 @@
 
 #include "charfile/charfile_keys.h"
 #include "charfile/crc32.h"
-#include "profile/encoding.h"
+#include "profile/utf8.h"
 #include "rules/numbers.h"
 
 namespace orrinwick {
@@ -224,7 +224,7 @@ Normalized Normalize(std::string_view text, size_t limit = std::string_view::npo
   Normalized n;
   size_t i = 0;
   while (i < text.size() && n.characters.size() < limit) {
-    const profile_detail::Utf8Char u = profile_detail::Utf8CharAt(text, i);
+    const Utf8Char u = Utf8CharAt(text, i);
     char32_t cp = u.length != 0 ? u.code_point : static_cast<unsigned char>(text[i]);
     size_t len = u.length != 0 ? u.length : 1;
     // Full-width forms (U+FF01..U+FF5E) and the ideographic blank, as an

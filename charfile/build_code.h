@@ -38,7 +38,7 @@
 #include "charfile/charfile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 

@@ -16,7 +16,7 @@
 #include "profile/Mod_IniFile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 #include "texts/program_texts.h"
 
 namespace orrinwick {

@@ -17,7 +17,7 @@
 #include "profile/file_ops.h"
 #include "profile/profile_doc.h"
 #include "profile/safe_rewrite.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick::Mod_IniFile {
 
@@ -30,7 +30,6 @@ using profile_detail::Encoding;
 using profile_detail::FileId;
 using profile_detail::FoldName;
 using profile_detail::IsAscii;
-using profile_detail::IsValidUtf8;
 using profile_detail::Load;
 using profile_detail::Loaded;
 using profile_detail::LoadNow;

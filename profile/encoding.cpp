@@ -11,31 +11,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at bytes[i], or 0 when none starts there.
-inline std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const std::size_t n = bytes.size();
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  const auto cont = [&](std::size_t k) { return k < n && (b(k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(i + 1) || !cont(i + 2)) return 0;
-    const unsigned char c1 = b(i + 1);
-    if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
-    if (c == 0xED && c1 > 0x9F) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-    const unsigned char c1 = b(i + 1);
-    if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
-    if (c == 0xF4 && c1 > 0x8F) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
 bool IsCp932Lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
@@ -49,7 +24,7 @@ std::string SanitizeUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const std::size_t len = Utf8SequenceAt(bytes, i);
+    const std::size_t len = Utf8CharAt(bytes, i).length;
     if (len == 0) {
       out += kReplacement;
       ++i;
@@ -161,48 +136,6 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    // Runs of ASCII are the bulk of most profile files.
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, sizeof word);
-      if (word & 0x8080808080808080ULL) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    // Japanese text is three-byte sequences: checked here without a call.
-    if (c >= 0xE1 && c <= 0xEC && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-        (p[i + 2] & 0xC0) == 0x80) {
-      i += 3;
-      continue;
-    }
-    const std::size_t len = Utf8SequenceAt(bytes, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i) {
-  const std::size_t len = Utf8SequenceAt(bytes, i);
-  if (len == 0) return {};
-  static constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t cp = static_cast<unsigned char>(bytes[i]) & kLeadBits[len];
-  for (std::size_t k = 1; k < len; ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-  }
-  return {cp, len};
-}
-
 std::string DecodeToUtf8(std::string_view bytes, Encoding enc) {
   if (IsAscii(bytes)) return std::string(bytes);
   if (enc == Encoding::Utf8) return IsValidUtf8(bytes) ? std::string(bytes) : SanitizeUtf8(bytes);
@@ -234,7 +167,7 @@ std::size_t Cp932BoundedPrefix(std::string_view bytes, std::size_t max, Encoding
     if (enc == Encoding::Cp932) {
       if (IsCp932Pair(bytes, i)) len = cost = 2;
     } else if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-      len = Utf8SequenceAt(bytes, i);
+      len = Utf8CharAt(bytes, i).length;
       if (len == 0) {
         len = 1;  // a stray byte, one byte in the file as in code page 932
       } else {

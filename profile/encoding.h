@@ -1,27 +1,18 @@
 // The two encodings a profile file can be in, and the byte-level rules the
 // reader and the writer share: which file is UTF-8, where characters end, and
-// the conversions to and from UTF-8 (the program's own text).
+// the conversions to and from UTF-8 (the program's own text). The UTF-8
+// decoder itself, which every layer uses, is profile/utf8.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "profile/utf8.h"
+
 namespace orrinwick::profile_detail {
 
 enum class Encoding { Utf8, Cp932 };
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
-
-// One character of UTF-8 text, by the same strict rule.
-struct Utf8Char {
-  char32_t code_point = 0;
-  std::size_t length = 0;  // 0: no valid character starts there
-};
-
-// The character whose sequence starts at bytes[i] (i < bytes.size()).
-Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i);
 
 // Every byte below 0x80: the same text in either encoding.
 bool IsAscii(std::string_view bytes);

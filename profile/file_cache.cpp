@@ -20,7 +20,7 @@
 #include "profile/Mod_IniFile.h"
 #include "profile/cache_hold.h"
 #include "profile/file_ops.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick::Mod_IniFile {
 

@@ -31,7 +31,7 @@
 
 #include "profile/file_cache.h"
 #include "profile/file_ops.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick::Mod_IniFile {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick::profile_detail {
 

@@ -11,7 +11,7 @@
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/status_steps.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 

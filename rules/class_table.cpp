@@ -5,7 +5,7 @@
 
 #include "profile/Mod_IniFile.h"
 #include "rules/numbers.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "profile/encoding.h"
+#include "profile/utf8.h"
 #include "rules/decimal_chars.h"
 
 namespace orrinwick {
@@ -150,7 +150,7 @@ std::string NarrowForms(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const profile_detail::Utf8Char u = profile_detail::Utf8CharAt(text, i);
+    const Utf8Char u = Utf8CharAt(text, i);
     if (u.length == 3 && u.code_point >= 0xFF01 && u.code_point <= 0xFF5E) {
       out += static_cast<char>(u.code_point - 0xFEE0);
     } else if (u.length == 3 && u.code_point == 0x3000) {

@@ -2,7 +2,7 @@
 
 #include "rules/figures.h"
 #include "rules/numbers.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 

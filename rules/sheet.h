@@ -34,7 +34,7 @@
 
 #include "profile/notifier.h"
 #include "rules/class_table.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 #include "texts/program_texts.h"
 
 namespace orrinwick {

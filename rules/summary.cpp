@@ -1,7 +1,7 @@
 #include "rules/summary.h"
 
 #include "rules/numbers.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 

@@ -15,7 +15,7 @@
 //   app/window_font.h.
 //
 // The texts added to these (previews, the summary, the companion command,
-// file faults) are in texts/planner_texts.h.
+// file faults) are in texts/feature_texts.h.
 #pragma once
 
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 #include "tools/fd_output.h"
 #include "tools/sheet_tool.h"
 

@@ -5,7 +5,7 @@
 
 #include "rules/breakdown.h"
 #include "rules/figures.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 #include "tools/sheet_tool.h"
 
 namespace orrinwick::sheet_tool {

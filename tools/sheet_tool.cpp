@@ -12,11 +12,11 @@
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/cache_hold.h"
-#include "profile/encoding.h"
+#include "profile/utf8.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 #include "tools/sheet_explain.h"
 
 namespace orrinwick::sheet_tool {
@@ -257,7 +257,7 @@ int DisplayWidth(std::string_view s) {
   int width = 0;
   size_t i = 0;
   while (i < s.size()) {
-    const profile_detail::Utf8Char c = profile_detail::Utf8CharAt(s, i);
+    const Utf8Char c = Utf8CharAt(s, i);
     if (c.length == 0) {
       width += 1;
       ++i;
@@ -275,7 +275,7 @@ std::string JsonString(std::string_view s) {
   std::string out = "\"";
   size_t i = 0;
   while (i < s.size()) {
-    const profile_detail::Utf8Char c = profile_detail::Utf8CharAt(s, i);
+    const Utf8Char c = Utf8CharAt(s, i);
     if (c.length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;

@@ -29,7 +29,6 @@ using namespace orrinwick::fuzz;
 using profile_detail::DecodeToUtf8;
 using profile_detail::EncodeFromUtf8;
 using profile_detail::Encoding;
-using profile_detail::IsValidUtf8;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
