@@ -1,10 +1,9 @@
 #include "profile/encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "profile/cp932.h"
 
 namespace orrinwick::profile_detail {
 namespace {
@@ -36,81 +35,57 @@ std::string SanitizeUtf8(std::string_view bytes) {
   return out;
 }
 
-// One pair of conversion descriptors per thread, opened on first use: opening
-// them costs more than converting a short name.
-struct Cp932Converters {
-  iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
-  iconv_t from_utf8 = reinterpret_cast<iconv_t>(-1);
-  Cp932Converters() {
-    to_utf8 = iconv_open("UTF-8", "CP932");
-    from_utf8 = iconv_open("CP932", "UTF-8");
+// The UTF-8 form of a code point of the Basic Multilingual Plane (all of code
+// page 932's).
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  ~Cp932Converters() {
-    if (to_utf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf8);
-    if (from_utf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(from_utf8);
-  }
-  Cp932Converters(const Cp932Converters&) = delete;
-  Cp932Converters& operator=(const Cp932Converters&) = delete;
-};
-
-Cp932Converters& Converters() {
-  thread_local Cp932Converters converters;
-  return converters;
 }
 
-// Sets whole to false when some byte had to become U+FFFD.
+// Sets whole to false when some byte had to become U+FFFD: each byte that
+// starts no character becomes one, and reading goes on at the next byte.
 std::string DecodeCp932(std::string_view bytes, bool& whole) {
-  iconv_t cd = Converters().to_utf8;
   std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
   whole = true;
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    // Without the converter only ASCII can be told apart.
-    for (char ch : bytes) {
-      if (static_cast<unsigned char>(ch) < 0x80) {
-        out += ch;
-      } else {
-        out += kReplacement;
-        whole = false;
-      }
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const Cp932Char c = Cp932CharAt(bytes, i);
+    if (c.length == 0) {
+      out += kReplacement;
+      whole = false;
+      ++i;
+    } else {
+      AppendUtf8(out, c.code_point);
+      i += c.length;
     }
-    return out;
   }
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  out.resize(bytes.size() * 3 + 8);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  while (in_left > 0) {
-    if (iconv(cd, &in, &in_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) break;  // cannot happen: three bytes out per byte in is enough
-    // EILSEQ or EINVAL: the byte at in starts no character of code page 932.
-    whole = false;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (dst_left < kReplacement.size()) break;
-    for (char r : kReplacement) *dst++ = r;
-    dst_left -= kReplacement.size();
-    ++in;
-    --in_left;
-  }
-  out.resize(out.size() - dst_left);
   return out;
 }
 
+// text is valid UTF-8.
 bool EncodeCp932(std::string_view text, std::string& out) {
-  iconv_t cd = Converters().from_utf8;
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  out.assign(text.size() * 2 + 8, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  if (iconv(cd, &in, &in_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
-  if (iconv(cd, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
-  out.resize(out.size() - dst_left);
-  // Some characters are written as others (U+00A5 as 0x5C, the backslash):
-  // stored so, they would read back as the other character.
+  out.clear();
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Utf8Char c = Utf8CharAt(text, i);
+    if (c.length == 0) return false;
+    const Cp932Form form = Cp932FormOf(c.code_point);
+    if (form.length < 0) return false;
+    out.append(reinterpret_cast<const char*>(form.bytes), static_cast<std::size_t>(form.length));
+    i += c.length;
+  }
+  // Some characters are written as others (U+00A5 as 0x5C, the backslash) or
+  // not at all (the tag characters): stored so, they would not read back.
   bool whole = true;
   return DecodeCp932(out, whole) == text && whole;
 }

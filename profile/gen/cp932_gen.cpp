@@ -1,0 +1,192 @@
+// Writes profile/cp932_table.inc, code page 932 as glibc's iconv converts it
+// ("CP932" to and from UTF-8), to the file named (standard output without). Every build reads the
+// checked-in table, so that builds whose C library has no such converter (the
+// browser's) convert alike; the tests hold the table against glibc's iconv.
+//
+//   cmake --build build --target cp932-table   (rewrites the checked-in file)
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTrailFirst = 0x40;
+constexpr int kTrailLast = 0xFC;
+constexpr char32_t kNone = 0xFFFF;  // a noncharacter: no byte of the code page stands for it
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "cp932_gen: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// One whole conversion; false when iconv refuses some of the input.
+bool Convert(iconv_t cd, const std::string& in, std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.assign(in.size() * 4 + 16, '\0');
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  char* dst = out.data();
+  std::size_t dst_left = out.size();
+  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
+  if (iconv(cd, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
+  out.resize(out.size() - dst_left);
+  return true;
+}
+
+std::string Utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// The one character of the code page's Basic Multilingual Plane that the
+// UTF-8 text is, or kNone when it is not exactly one such character.
+char32_t OneChar(const std::string& utf8) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  if (utf8.size() == 1 && b(0) < 0x80) return b(0);
+  if (utf8.size() == 2 && (b(0) & 0xE0) == 0xC0) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (utf8.size() == 3 && (b(0) & 0xF0) == 0xE0) {
+    return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  }
+  return kNone;
+}
+
+std::string Hex(unsigned v, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%0*X", digits, v);
+  return buf;
+}
+
+// Values, a few to a line.
+void PrintRows(const std::vector<std::string>& values, std::size_t per_line, const char* indent) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::printf("%s%s,", i % per_line == 0 ? indent : " ", values[i].c_str());
+    if (i % per_line == per_line - 1 || i + 1 == values.size()) std::printf("\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::freopen(argv[1], "w", stdout) == nullptr)
+    Fail(std::string("cannot write ") + argv[1]);
+  iconv_t decode = iconv_open("UTF-8", "CP932");
+  iconv_t encode = iconv_open("CP932", "UTF-8");
+  if (decode == reinterpret_cast<iconv_t>(-1) || encode == reinterpret_cast<iconv_t>(-1)) {
+    Fail("this C library's iconv has no CP932 (glibc's has)");
+  }
+  std::string out;
+
+  // Bytes from 0x80 on: a character alone, or the first of a pair.
+  std::vector<char32_t> single(128, kNone);
+  for (int b = 0; b < 0x100; ++b) {
+    if (!Convert(decode, std::string(1, static_cast<char>(b)), out)) continue;
+    const char32_t cp = OneChar(out);
+    if (cp == kNone) Fail("byte " + Hex(b, 2) + " is not one character");
+    if (b < 0x80 && cp != static_cast<char32_t>(b)) Fail("byte " + Hex(b, 2) + " is not ASCII");
+    if (b >= 0x80) single[b - 0x80] = cp;
+  }
+  std::vector<int> lead_row(128, 0xFF);
+  std::vector<std::vector<char32_t>> rows;
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (single[b - 0x80] != kNone) continue;  // the byte alone, then the next one
+    std::vector<char32_t> row(kTrailLast - kTrailFirst + 1, kNone);
+    bool any = false;
+    for (int t = 0; t < 0x100; ++t) {
+      if (!Convert(decode, std::string{static_cast<char>(b), static_cast<char>(t)}, out)) continue;
+      const char32_t cp = OneChar(out);
+      if (cp == kNone) Fail("pair " + Hex(b, 2) + " " + Hex(t, 2) + " is not one character");
+      if (t < kTrailFirst || t > kTrailLast) Fail("second byte " + Hex(t, 2) + " out of range");
+      row[t - kTrailFirst] = cp;
+      any = true;
+    }
+    if (!any) continue;
+    lead_row[b - 0x80] = static_cast<int>(rows.size());
+    rows.push_back(row);
+  }
+
+  // Every code point but ASCII (its own byte, checked here) and surrogates.
+  std::vector<std::string> encoded;
+  std::size_t encoded_count = 0;
+  for (char32_t cp = 0; cp < 0x110000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    if (!Convert(encode, Utf8(cp), out)) continue;
+    if (cp < 0x80) {
+      if (out != std::string(1, static_cast<char>(cp))) Fail("ASCII " + Hex(cp, 2) + " changes");
+      continue;
+    }
+    unsigned bytes = 0;
+    if (out.size() == 1) {
+      bytes = static_cast<unsigned char>(out[0]);
+    } else if (out.size() == 2) {
+      bytes = (static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]);
+      if (bytes < 0x8100) Fail("code point " + Hex(cp, 4) + " has a pair below 0x81");
+    } else if (!out.empty()) {
+      Fail("code point " + Hex(cp, 4) + " takes more than two bytes");
+    }
+    encoded.push_back("{" + Hex(cp, 4) + ", " + Hex(bytes, 4) + "}");
+    ++encoded_count;
+  }
+  iconv_close(decode);
+  iconv_close(encode);
+
+  std::printf(
+      "// Code page 932 as glibc's iconv converts it (\"CP932\" to and from UTF-8).\n"
+      "// Made by profile/gen/cp932_gen.cpp: cmake --build build --target cp932-table\n"
+      "// Do not edit; the tests hold it against glibc's iconv.\n\n");
+  std::printf("// The character of each byte from 0x80 on alone, 0xFFFF for none.\n");
+  std::printf("constexpr char16_t kCp932Single[128] = {\n");
+  std::vector<std::string> values;
+  for (char32_t cp : single) values.push_back(Hex(cp, 4));
+  PrintRows(values, 8, "    ");
+  std::printf("};\n\n");
+  std::printf(
+      "// The row of kCp932Pairs for each byte from 0x80 on that starts pairs, 0xFF for none.\n");
+  std::printf("constexpr unsigned char kCp932LeadRow[128] = {\n");
+  values.clear();
+  for (int r : lead_row) values.push_back(Hex(r, 2));
+  PrintRows(values, 8, "    ");
+  std::printf("};\n\n");
+  std::printf("constexpr int kCp932TrailFirst = %s;\nconstexpr int kCp932TrailLast = %s;\n\n",
+              Hex(kTrailFirst, 2).c_str(), Hex(kTrailLast, 2).c_str());
+  std::printf("// The character of each pair by its second byte, 0xFFFF for none.\n");
+  std::printf("constexpr char16_t kCp932Pairs[%zu][%d] = {\n", rows.size(),
+              kTrailLast - kTrailFirst + 1);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    int lead = 0;
+    while (lead_row[lead] != static_cast<int>(r)) ++lead;
+    std::printf("    // %s\n    {\n", Hex(0x80 + lead, 2).c_str());
+    values.clear();
+    for (char32_t cp : rows[r]) values.push_back(Hex(cp, 4));
+    PrintRows(values, 8, "        ");
+    std::printf("    },\n");
+  }
+  std::printf("};\n\n");
+  std::printf(
+      "// Each code point from 0x80 on that iconv converts, in order, with the\n"
+      "// byte or pair (first byte high) it writes; 0 where it writes nothing.\n");
+  std::printf("constexpr Cp932Entry kCp932Encode[%zu] = {\n", encoded_count);
+  PrintRows(encoded, 4, "    ");
+  std::printf("};\n");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail("write failed");
+  return 0;
+}
