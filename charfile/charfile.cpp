@@ -210,8 +210,16 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
   } else {
     result = Mod_IniFile::Ini_WriteAll(CharFileEntries(sheet.State()), path);
   }
-  if (result) return true;
-  notify.Notify(texts::CannotSave(path, result.reason), kSaveErrorCaption);
+  if (result) {
+    // Saved, but a file beside it could not be removed: said, since a copy
+    // left there makes Load refuse the file.
+    for (const std::string& left : result.left) notify.Notify(texts::SavedButLeft(path, left), "");
+    return true;
+  }
+  // The reason names what was left beside the file.
+  notify.Notify(result.holds_new ? texts::SavedNotFlushed(path, result.reason)
+                                 : texts::CannotSave(path, result.reason),
+                kSaveErrorCaption);
   return false;
 }
 
@@ -270,6 +278,18 @@ LoadDryRun Reported(const Sheet& sheet, const CharFileTexts& texts, GatheringNot
 // read, a class section with bad numbers) held back: it joins the refusal
 // box, or is passed on once the build is worked out.
 LoadDryRun FromFile(const Sheet& sheet, const std::string& path, Notifier& notify, Sheet* apply) {
+  // A save in place cut short may have left the start of one build and the
+  // end of another, which could pass every check: a build nobody saved. The
+  // copy of the old one beside it tells; neither file is touched.
+  if (!path.empty()) {
+    if (const std::vector<std::string> copies = Mod_IniFile::InterruptedSaveCopies(path);
+        !copies.empty()) {
+      LoadDryRun run;
+      run.result = Refused(texts::InterruptedSave(path, copies.front()), std::nullopt);
+      notify.Notify(run.result.error, kLoadErrorCaption);
+      return run;
+    }
+  }
   GatheringNotifier gathered(notify);
   const CharFileTexts texts = ReadTexts(path, gathered);
   return Reported(sheet, texts, gathered, notify, apply);

@@ -33,7 +33,10 @@ std::vector<IniEntry> CharFileEntries(const SheetState& state);
 
 // Writes the build to `path` in one safe rewrite, keeping every other section
 // and key the file holds. A failure is reported in a box captioned
-// kSaveErrorCaption and returns false; the file is then as it was.
+// kSaveErrorCaption and returns false; the file is then as it was, unless the
+// box says it holds the new build (which may not survive a power loss) or
+// names a file left beside it. A save that left a file it could not remove
+// says so in a box with the application title and returns true.
 bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
 
 // The seventeen texts of a character file, by the key's place in
@@ -79,7 +82,8 @@ LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Noti
 
 // Loads `path` into the sheet. Every value is checked on a copy of the sheet
 // first; a refused file is reported in one box captioned kLoadErrorCaption and
-// leaves the sheet exactly as it was.
+// leaves the sheet exactly as it was. A file beside which an interrupted save
+// left its copy of the old build is refused, the copy named.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
 
 // Loads the seventeen texts as LoadCharFile loads a file that holds them:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -48,7 +49,10 @@ constexpr std::size_t kValueBytes = 255;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 WriteResult Failure(std::string reason) {
-  return WriteResult{false, std::move(reason)};
+  WriteResult result;
+  result.ok = false;
+  result.reason = std::move(reason);
+  return result;
 }
 
 std::string_view CutAtNul(std::string_view text) {
@@ -241,6 +245,15 @@ std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::s
   return ValuesIn(loaded, keys);
 }
 
+std::vector<std::string> InterruptedSaveCopies(std::string_view file) {
+  // The saves worked beside the real file, links resolved.
+  char* real = ::realpath(ResolvePath(file).c_str(), nullptr);
+  if (real == nullptr) return {};
+  const std::string path = real;
+  std::free(real);
+  return profile_detail::CopiesBeside(path);
+}
+
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view file) {
   return Ini_WriteAll({IniEntry{std::string(section), std::string(key), std::string(value)}}, file);
@@ -301,11 +314,13 @@ WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_vi
   profile_detail::Unpin(target.path);
   if (!outcome.ok) {
     CacheForget(target.path);
-    return Failure(outcome.reason);
+    return WriteResult{false, outcome.reason, outcome.holds_new, outcome.left};
   }
 
   CacheStore(target.path, FileId::Of(outcome.st), std::move(written));
-  return WriteResult{};
+  WriteResult result;
+  result.left = outcome.left;
+  return result;
 }
 
 }  // namespace

@@ -39,6 +39,14 @@ namespace orrinwick {
 struct WriteResult {
   bool ok = true;
   std::string reason;
+  // A failure that came after the new contents were renamed into place, when
+  // putting the old ones back failed too: the file holds the new contents,
+  // which may not survive a power loss.
+  bool holds_new = false;
+  // What the write could not remove from beside the file: its temporary file,
+  // its copy of the old contents, or an older copy it superseded. A failure's
+  // reason names them too.
+  std::vector<std::string> left;
   explicit operator bool() const { return ok; }
 };
 
@@ -103,6 +111,13 @@ std::optional<std::string> ReadFault(std::string_view file);
 // from disk. A build pasted as text goes through the file reader's own rules.
 std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::string_view bytes);
 
+// The copies of old contents (".bak", safe_rewrite.h) that saves in place of
+// file left beside it when they were cut short, newest first, found in the
+// file's real folder (links resolved); none for a missing file. While one
+// lies there the file may hold the start of one build and the end of
+// another. Nothing is changed.
+std::vector<std::string> InterruptedSaveCopies(std::string_view file);
+
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;
 // every other line stays byte for byte (unless the file goes over to UTF-8, as
@@ -115,7 +130,9 @@ WriteResult Ini_Write(std::string_view section, std::string_view key, std::strin
                       std::string_view file);
 
 // The entries applied in order, as that many Ini_Write calls would, but in one
-// safe rewrite: the file holds all of them or none.
+// safe rewrite: the file holds all of them or none. A write that succeeds
+// removes the copies an interrupted save of the file left (those the caller
+// owns), since the file is whole again.
 WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file);
 
 }  // namespace Mod_IniFile

@@ -30,7 +30,12 @@ class FileOps {
   virtual int Flush(int fd);
   // The target cut to the length of its new contents (in place only).
   virtual int Truncate(int fd, off_t size);
+  // The new contents over the target, on the rename path; the copy of the old
+  // contents to its ".bak" name, on the in-place path.
   virtual int Rename(const std::string& from, const std::string& to);
+  // A file the save made beside the target, or an older copy it superseded,
+  // taken away (unlink).
+  virtual int Remove(const std::string& path);
   // The folder's entries (the renamed file, the copy of the old one) to the
   // disk.
   virtual int FlushFolder(const std::string& folder);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -53,6 +54,10 @@ int FileOps::Truncate(int fd, off_t size) {
 
 int FileOps::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
+}
+
+int FileOps::Remove(const std::string& path) {
+  return ::unlink(path.c_str());
 }
 
 int FileOps::FlushFolder(const std::string& folder) {
@@ -118,31 +123,45 @@ std::string SideName(const std::string& folder, std::string_view name, std::stri
          std::string(end);
 }
 
-// A save killed between creating its temporary file and the rename leaves
-// that file behind. One that has not been touched for ten minutes belongs to
-// no save still running (a save takes milliseconds), so the next save of the
-// same file clears it away. A copy of old contents (".bak") is never removed:
-// after a crash in the middle of an in-place write it is the one whole build.
-void RemoveStaleTemps(const std::string& folder, std::string_view name) {
+// The regular files beside name in folder that saves of it made, those ending
+// in end (".tmp" or ".bak"), with their stat.
+struct SideFile {
+  std::string path;
+  struct stat st {};
+};
+std::vector<SideFile> SideFiles(const std::string& folder, std::string_view name,
+                                std::string_view end) {
+  std::vector<SideFile> found;
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
+  if (dir == nullptr) return found;
   const std::string prefix = std::string(kPrefix) + NameTag(name) + "-";
-  const std::time_t now = std::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view n(entry->d_name);
-    if (n.size() != prefix.size() + kRandomTag + kTempEnd.size() ||
-        n.substr(0, prefix.size()) != prefix || n.substr(n.size() - kTempEnd.size()) != kTempEnd) {
+    if (n.size() != prefix.size() + kRandomTag + end.size() ||
+        n.substr(0, prefix.size()) != prefix || n.substr(n.size() - end.size()) != end) {
       continue;
     }
     const std::string_view tag = n.substr(prefix.size(), kRandomTag);
     if (tag.find_first_not_of(kHex) != std::string_view::npos) continue;
-    const std::string path = folder + "/" + std::string(n);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 600) {
-      ::unlink(path.c_str());
+    SideFile file;
+    file.path = folder + "/" + std::string(n);
+    if (::lstat(file.path.c_str(), &file.st) == 0 && S_ISREG(file.st.st_mode)) {
+      found.push_back(std::move(file));
     }
   }
   ::closedir(dir);
+  return found;
+}
+
+// A save killed between creating its temporary file and the rename leaves
+// that file behind. One that has not been touched for ten minutes belongs to
+// no save still running (a save takes milliseconds), so the next save of the
+// same file clears it away.
+void RemoveStaleTemps(FileOps& ops, const std::string& folder, std::string_view name) {
+  const std::time_t now = std::time(nullptr);
+  for (const SideFile& temp : SideFiles(folder, name, kTempEnd)) {
+    if (now - temp.st.st_mtime > 600) ops.Remove(temp.path);
+  }
 }
 
 std::string NotAFile(const struct stat& st) {
@@ -364,6 +383,34 @@ void ProtectCopy(int fd, const struct stat& original) {
 
 // ---- the two paths ---------------------------------------------------------
 
+// A write past the file size limit (ulimit -f) raises SIGXFSZ, which by
+// default ends the program and its unsaved build. Ignored while a save runs,
+// the write fails with EFBIG instead, and the save fails as on a full disk.
+class FileSizeLimitFails {
+ public:
+  FileSizeLimitFails() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    saved_ = ::sigaction(SIGXFSZ, &ignore, &before_) == 0;
+  }
+  FileSizeLimitFails(const FileSizeLimitFails&) = delete;
+  FileSizeLimitFails& operator=(const FileSizeLimitFails&) = delete;
+  ~FileSizeLimitFails() {
+    if (saved_) ::sigaction(SIGXFSZ, &before_, nullptr);
+  }
+
+ private:
+  struct sigaction before_ {};
+  bool saved_ = false;
+};
+
+// Removes a file the save made beside the target; one that cannot be removed
+// goes into left, for the report.
+void RemoveSide(FileOps& ops, const std::string& path, std::vector<std::string>& left) {
+  if (ops.Remove(path) != 0 && errno != ENOENT) left.push_back(path);
+}
+
 struct Rewrite {
   FileOps& ops;
   const Target& target;
@@ -371,11 +418,16 @@ struct Rewrite {
   std::string name;
 };
 
-Outcome Fail(int err) {
+Outcome Fail(std::string reason, std::vector<std::string> left = {}) {
   Outcome outcome;
   outcome.ok = false;
-  outcome.reason = SystemMessage(err);
+  outcome.reason = std::move(reason);
+  outcome.left = std::move(left);
   return outcome;
+}
+
+Outcome Fail(int err, std::vector<std::string> left = {}) {
+  return Fail(SystemMessage(err), std::move(left));
 }
 
 // All of bytes to fd from where it stands; 0 or the errno.
@@ -428,57 +480,82 @@ bool LockForWriting(int fd) {
   return false;
 }
 
+// The temporary file temp, written and flushed, renamed to a ".bak" name no
+// other file has; 0 or the errno.
+int GiveCopyName(const Rewrite& r, const std::string& temp, std::string& copy) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    copy = SideName(r.folder, r.name, kCopyEnd);
+    struct stat st {};
+    if (::lstat(copy.c_str(), &st) == 0) continue;
+    if (errno != ENOENT) return errno;
+    return r.ops.Rename(temp, copy) == 0 ? 0 : errno;
+  }
+  return EEXIST;
+}
+
+// A whole, flushed copy of the old contents beside the file, its folder
+// entry on the disk too. It is written under a temporary name and given its
+// ".bak" name only once flushed, so that a ".bak" is always whole: a kill
+// meanwhile leaves a temporary file, which is no build and which a later save
+// clears away. 0 or the errno.
+int MakeCopy(const Rewrite& r, const std::string& old_bytes, std::string& copy,
+             std::vector<std::string>& left) {
+  std::string temp;
+  const int fd = CreateBeside(r, kTempEnd, 0600, temp);
+  if (fd < 0) return errno;
+  ProtectCopy(fd, r.target.st);
+  int err = WriteAll(r.ops, fd, old_bytes);
+  if (err == 0 && r.ops.Flush(fd) != 0) err = errno;
+  ::close(fd);
+  if (err == 0) err = GiveCopyName(r, temp, copy);
+  if (err != 0) {
+    RemoveSide(r.ops, temp, left);
+    return err;
+  }
+  if (r.ops.FlushFolder(r.folder) != 0) {
+    err = errno;
+    RemoveSide(r.ops, copy, left);
+    return err;
+  }
+  return 0;
+}
+
 Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old_bytes) {
-  if (!LockForWriting(r.target.fd)) return Fail(errno);
+  // Held for more than a second: by another program, or by a save of this
+  // file in another window.
+  if (!LockForWriting(r.target.fd)) return Fail(texts::kFileInUse);
   // The new bytes were made from the file as it was opened; a save that held
   // the lock meanwhile may have changed it.
   struct stat now {};
   if (::fstat(r.target.fd, &now) != 0) return Fail(errno);
-  if (!(FileId::Of(now) == FileId::Of(r.target.st))) {
-    Outcome outcome;
-    outcome.ok = false;
-    outcome.reason = kChangedMeanwhile;
-    return outcome;
-  }
-  // 1. A whole, flushed copy of the old contents beside the file, its folder
-  //    entry on the disk too, before the file is touched.
+  if (!(FileId::Of(now) == FileId::Of(r.target.st))) return Fail(kChangedMeanwhile);
+  // 1. The copy of the old contents, before the file is touched.
+  Outcome outcome;
   std::string copy;
-  const int cfd = CreateBeside(r, kCopyEnd, 0600, copy);
-  if (cfd < 0) return Fail(errno);
-  ProtectCopy(cfd, r.target.st);
-  int err = WriteAll(r.ops, cfd, old_bytes);
-  if (err == 0 && r.ops.Flush(cfd) != 0) err = errno;
-  ::close(cfd);
-  if (err == 0 && r.ops.FlushFolder(r.folder) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(copy.c_str());
-    return Fail(err);
+  if (const int err = MakeCopy(r, old_bytes, copy, outcome.left)) {
+    return Fail(err, std::move(outcome.left));
   }
 
   // 2. The new contents into the file itself, flushed.
-  err = WriteInto(r.ops, r.target.fd, bytes);
-  if (err != 0) {
+  if (const int err = WriteInto(r.ops, r.target.fd, bytes)) {
     // Put the old contents back; only when that fails too is the copy kept.
     if (WriteInto(r.ops, r.target.fd, old_bytes) != 0) {
-      Outcome outcome = Fail(err);
-      outcome.reason = texts::OldContentsKept(outcome.reason, copy);
-      return outcome;
+      return Fail(texts::OldContentsKept(SystemMessage(err), copy), std::move(outcome.left));
     }
-    ::unlink(copy.c_str());
+    RemoveSide(r.ops, copy, outcome.left);
     [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
-    return Fail(err);
+    return Fail(err, std::move(outcome.left));
   }
 
   // 3. Only now the copy goes. Should its removal not reach the disk, a crash
   //    brings back a copy of the old build beside a whole new file: no loss.
-  Outcome outcome;
   ::fstat(r.target.fd, &outcome.st);
   // A write clears set-id bits; their owner may set them again.
   if ((outcome.st.st_mode & 07777) != (r.target.st.st_mode & 07777) &&
       ::fchmod(r.target.fd, r.target.st.st_mode & 07777) == 0) {
     ::fstat(r.target.fd, &outcome.st);
   }
-  ::unlink(copy.c_str());
+  RemoveSide(r.ops, copy, outcome.left);
   [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
   return outcome;
 }
@@ -496,29 +573,58 @@ Renamed ByRename(const Rewrite& r, std::string_view bytes, Outcome& outcome) {
     outcome = Fail(errno);
     return Renamed::Failed;
   }
-  const auto discard = [&](int err) {
+  const auto drop = [&] {
     ::close(fd);
-    ::unlink(temp.c_str());
+    RemoveSide(r.ops, temp, outcome.left);
+  };
+  const auto discard = [&](int err) {
     outcome = Fail(err);
+    drop();
     return Renamed::Failed;
   };
   if (existing && !KeepAttributes(fd, r.target)) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+    drop();
     return Renamed::NeedsInPlace;
   }
   if (const int err = WriteAll(r.ops, fd, bytes)) return discard(err);
   if (r.ops.Flush(fd) != 0) return discard(errno);
-  if (r.ops.Rename(temp, r.target.path) != 0) return discard(errno);
+  if (r.ops.Rename(temp, r.target.path) != 0) {
+    const int err = errno;
+    // A file mounted onto another (a one-file volume, as containers have)
+    // cannot be replaced, nor one whose name is another file system's: its
+    // contents can still be rewritten in place.
+    if (existing && (err == EBUSY || err == EXDEV)) {
+      drop();
+      return Renamed::NeedsInPlace;
+    }
+    return discard(err);
+  }
   // The descriptor stays open through the rename so that the cache records
   // the file as it is now, its rename included.
   ::fstat(fd, &outcome.st);
   ::close(fd);  // after a successful fsync close has nothing left to report
   if (r.ops.FlushFolder(r.folder) != 0) {
-    outcome = Fail(errno);
+    outcome.ok = false;
+    outcome.reason = SystemMessage(errno);
     return Renamed::Unflushed;
   }
   return Renamed::Done;
+}
+
+// Copies of the old contents that saves in place of this file left when they
+// were cut short. The save that just succeeded made the file whole again, so
+// they are superseded: the caller's own go, another user's stay. What stays
+// is named in the report, since a Load refuses the file while a copy lies
+// beside it.
+void RemoveSupersededCopies(const Rewrite& r, std::vector<std::string>& left) {
+  for (const SideFile& copy : SideFiles(r.folder, r.name, kCopyEnd)) {
+    if (std::find(left.begin(), left.end(), copy.path) != left.end()) continue;
+    if (copy.st.st_uid != ::geteuid()) {
+      left.push_back(copy.path);
+      continue;
+    }
+    RemoveSide(r.ops, copy.path, left);
+  }
 }
 
 }  // namespace
@@ -572,6 +678,7 @@ bool OpenTarget(const std::string& path, Target& out, std::string& reason) {
 }
 
 Outcome Replace(Target& target, std::string_view bytes, const std::string* old_bytes) {
+  const FileSizeLimitFails size_limit;
   Rewrite r{Mod_IniFile::CurrentFileOps(), target, {}, {}};
   SplitPath(target.path, r.folder, r.name);
 
@@ -584,23 +691,52 @@ Outcome Replace(Target& target, std::string_view bytes, const std::string* old_b
   Renamed renamed =
       existing && target.st.st_nlink > 1 ? Renamed::NeedsInPlace : ByRename(r, bytes, outcome);
   if (renamed == Renamed::NeedsInPlace) {
+    std::vector<std::string> left = std::move(outcome.left);
     outcome = InPlace(r, bytes, old);
+    outcome.left.insert(outcome.left.begin(), left.begin(), left.end());
     renamed = outcome.ok ? Renamed::Done : Renamed::Failed;
   } else if (renamed == Renamed::Unflushed) {
-    // Put the old contents back, so that a reported failure always means the
-    // file is as it was.
+    // Put the old contents back, so that a reported failure means the file
+    // is as it was. Where that fails too (a dying disk), the file holds the
+    // new contents, and the report says so.
     if (existing) {
       Outcome back;
-      ByRename(r, old, back);
-    } else {
-      ::unlink(target.path.c_str());
+      const Renamed put_back = ByRename(r, old, back);
+      outcome.left.insert(outcome.left.end(), back.left.begin(), back.left.end());
+      outcome.holds_new = put_back == Renamed::Failed || put_back == Renamed::NeedsInPlace;
+    } else if (r.ops.Remove(target.path) != 0 && errno != ENOENT) {
+      outcome.holds_new = true;
     }
     renamed = Renamed::Failed;
   }
-  if (renamed == Renamed::Failed) return outcome;
+  if (renamed == Renamed::Failed) {
+    for (const std::string& left : outcome.left) {
+      outcome.reason = texts::LeftBeside(outcome.reason, left);
+    }
+    return outcome;
+  }
   target.created = false;  // it holds the save now
-  RemoveStaleTemps(r.folder, r.name);
+  RemoveStaleTemps(r.ops, r.folder, r.name);
+  RemoveSupersededCopies(r, outcome.left);
   return outcome;
+}
+
+std::vector<std::string> CopiesBeside(const std::string& real_path) {
+  std::string folder, name;
+  SplitPath(real_path, folder, name);
+  std::vector<SideFile> copies = SideFiles(folder, name, kCopyEnd);
+  std::sort(copies.begin(), copies.end(), [](const SideFile& a, const SideFile& b) {
+    if (a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec)
+      return a.st.st_mtim.tv_sec > b.st.st_mtim.tv_sec;
+    if (a.st.st_mtim.tv_nsec != b.st.st_mtim.tv_nsec) {
+      return a.st.st_mtim.tv_nsec > b.st.st_mtim.tv_nsec;
+    }
+    return a.path < b.path;
+  });
+  std::vector<std::string> paths;
+  paths.reserve(copies.size());
+  for (SideFile& copy : copies) paths.push_back(std::move(copy.path));
+  return paths;
 }
 
 }  // namespace orrinwick::profile_detail

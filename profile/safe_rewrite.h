@@ -7,7 +7,11 @@
 //   name, or its owner, group, mode or extended attributes cannot be given to
 //   a new file): a flushed copy of the old bytes is kept beside the file until
 //   the new bytes are flushed into the file itself, so a crash leaves either a
-//   whole file or a whole copy of the old one.
+//   whole file or a whole copy of the old one. The copy is written under a
+//   temporary name and renamed to its ".bak" name once flushed, so a ".bak"
+//   is always whole, and while one lies beside the file a save of it was cut
+//   short. A file that cannot be renamed over (mounted onto another, EBUSY,
+//   or across file systems, EXDEV) takes this path too.
 // Temporary names have a fixed length, whatever the target's name. The file
 // operations can be replaced by a test (file_ops.h); that hook, and the random
 // generator that names temporary files, are the state this part keeps.
@@ -17,6 +21,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "texts/feature_texts.h"
 
@@ -51,13 +56,26 @@ using texts::kChangedMeanwhile;
 struct Outcome {
   bool ok = true;
   std::string reason;
+  // Failed after the rename, and the old contents could not be put back: the
+  // file holds the new ones, which may not survive a power loss.
+  bool holds_new = false;
+  // What could not be removed from beside the target: the save's temporary
+  // file or copy, or older copies it superseded. A failure's reason names them.
+  std::vector<std::string> left;
   struct stat st {};  // the file as it is after the save
 };
 
 // Replaces the contents of target with bytes. old_bytes are the target's
 // present contents (null for a new file). On failure the target holds its old
-// contents, with nothing left beside it, unless the reason says where a copy
-// of them was kept.
+// contents (unless holds_new), with nothing left beside it but what the
+// reason names: a copy of the old contents that could not be put back, files
+// that could not be removed. A write past the file size limit fails (EFBIG)
+// rather than ends the program. On success, the copies that interrupted saves
+// of the file left and that the caller owns are removed.
 Outcome Replace(Target& target, std::string_view bytes, const std::string* old_bytes);
+
+// The copies of old contents (".bak") beside the file at real_path, newest
+// first.
+std::vector<std::string> CopiesBeside(const std::string& real_path);
 
 }  // namespace orrinwick::profile_detail

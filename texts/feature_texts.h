@@ -57,6 +57,13 @@ inline constexpr const char* kMovedWhileSaving = "保存中にファイルが移
 inline std::string OldContentsKept(std::string_view reason, std::string_view copy) {
   return Fill("%1。元の内容は「%2」に残してあります", {reason, copy});
 }
+// Save: another program holds the file's lock for more than a second.
+inline constexpr const char* kFileInUse = "ほかのプログラムがこのファイルを使用中です";
+// Save: a file the save made beside the target (its temporary file, its copy
+// of the old contents) or an older copy it replaced, that it could not remove.
+inline std::string LeftBeside(std::string_view reason, std::string_view left) {
+  return Fill("%1。「%2」が残っています", {reason, left});
+}
 
 // Character files: Load and Save.
 
@@ -71,6 +78,27 @@ inline std::string CannotLoadValue(std::string_view key, std::string_view text) 
 inline constexpr const char* kSaveErrorCaption = "保存エラー";
 inline std::string CannotSave(std::string_view path, std::string_view reason) {
   return Fill("「%1」に保存できません（%2）", {path, reason});
+}
+// Save, in the same box: the new build went into the file, but could not be
+// made sure to reach the disk, nor could the old one be put back.
+inline std::string SavedNotFlushed(std::string_view path, std::string_view reason) {
+  return Fill(
+      "「%1」には新しい内容が入っていますが、ディスクへの書き込みを確かめられません（%2）。"
+      "停電などで失われることがあります",
+      {path, reason});
+}
+// Save, in a box with the application title: the build is saved, but a file
+// beside it could not be removed.
+inline std::string SavedButLeft(std::string_view path, std::string_view left) {
+  return Fill("「%1」に保存しましたが、「%2」を削除できません", {path, left});
+}
+// Load, in a box captioned kLoadErrorCaption: a save in place of the file was
+// cut short, and the copy of its old contents lies beside it.
+inline std::string InterruptedSave(std::string_view path, std::string_view copy) {
+  return Fill(
+      "「%1」への保存が途中で中断されたため、ファイルが不完全かもしれません。"
+      "元の内容は「%2」に残っています",
+      {path, copy});
 }
 
 // Settings file.

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -10,6 +11,9 @@
 #include "tools/sheet_tool.h"
 
 int main(int argc, char** argv) {
+  // Output past the file size limit (ulimit -f) fails with EFBIG and is
+  // reported below, rather than ending the tool by SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
   namespace tool = orrinwick::sheet_tool;
   std::vector<std::string> args(argv + 1, argv + argc);
   tool::FdOutput out_buffer(STDOUT_FILENO);

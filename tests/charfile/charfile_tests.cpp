@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "profile/file_ops.h"
 #include "rules/class_table.h"
 #include "rules/numbers.h"
 #include "test_support.h"
+#include "torn_save.h"
 
 namespace orrinwick {
 namespace {
@@ -646,6 +648,157 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         false, true, "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What a save that went wrong on the disk says ----------------------------
+
+// The folder flush after the rename fails, and every flush from then on: the
+// old file cannot be put back. Or removing the copy of a save in place
+// fails.
+class DiskFaults final : public Mod_IniFile::FileOps {
+ public:
+  explicit DiskFaults(bool flushes, bool removals) : flushes_(flushes), removals_(removals) {}
+  int Flush(int fd) override {
+    if (flushes_ && ++flushes_seen_ >= 2) return Fail();
+    return FileOps::Flush(fd);
+  }
+  int FlushFolder(const std::string& folder) override {
+    return flushes_ ? Fail() : FileOps::FlushFolder(folder);
+  }
+  int Remove(const std::string& path) override {
+    return removals_ ? Fail() : FileOps::Remove(path);
+  }
+
+ private:
+  static int Fail() {
+    errno = EIO;
+    return -1;
+  }
+  bool flushes_;
+  bool removals_;
+  int flushes_seen_ = 0;
+};
+
+struct DiskFaultCase {
+  const char* name;
+  bool in_place;
+  bool flushes;
+  bool removals;
+  bool saved;       // what SaveCharFile returns
+  bool holds_new;   // the file holds the new build afterwards
+  const char* end;  // the file left beside it, "" for none
+};
+void PrintTo(const DiskFaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DiskFaultSaveTest : public CharFileTest,
+                          public ::testing::WithParamInterface<DiskFaultCase> {};
+
+TEST_P(DiskFaultSaveTest, BoxSaysWhatTheFileHolds) {
+  const DiskFaultCase& c = GetParam();
+  const std::string path = dir_ / "old.st";
+  WriteBytes(path, FileText(ValidFile()));
+  if (c.in_place) fs::create_hard_link(path, dir_ / "second.st");
+  const std::string old = ReadBytes(path);
+  MakeDistinct();
+  DiskFaults ops(c.flushes, c.removals);
+  Mod_IniFile::SetFileOpsForTesting(&ops);
+  const bool saved = SaveCharFile(sheet_, path, rec_);
+  Mod_IniFile::SetFileOpsForTesting(nullptr);
+
+  EXPECT_EQ(saved, c.saved);
+  std::string left;
+  for (const auto& e : fs::directory_iterator(dir_.path())) {
+    if (e.path().filename().string().rfind(".orrinwick-", 0) == 0) left = e.path().string();
+  }
+  EXPECT_EQ(left.empty(), *c.end == '\0') << left;
+  if (!left.empty()) {
+    EXPECT_EQ(fs::path(left).extension(), c.end);
+  }
+  ASSERT_EQ(rec_.boxes.size(), 1u);
+  if (c.holds_new) {
+    EXPECT_NE(ReadBytes(path), old);
+    const testing::Box want =
+        saved
+            ? testing::Box{texts::SavedButLeft(path, left), ""}
+            : testing::Box{texts::SavedNotFlushed(
+                               path, left.empty() ? std::string("Input/output error")
+                                                  : texts::LeftBeside("Input/output error", left)),
+                           kSaveErrorCaption};
+    EXPECT_EQ(rec_.boxes[0], want);
+  } else {
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(rec_.boxes[0].caption, kSaveErrorCaption);
+    EXPECT_EQ(rec_.boxes[0].text.rfind("「" + path + "」に保存できません（", 0), 0u)
+        << rec_.boxes[0].text;
+    if (!left.empty()) {
+      EXPECT_NE(rec_.boxes[0].text.find(left), std::string::npos);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DiskFaultSaveTest,
+                         ::testing::Values(DiskFaultCase{"EveryFlushFromTheFolderOn", false, true,
+                                                         false, false, true, ""},
+                                           DiskFaultCase{"CopyCannotBeRemoved", true, false, true,
+                                                         true, true, ".bak"},
+                                           DiskFaultCase{"TemporaryFileCannotBeRemoved", false,
+                                                         true, true, false, true, ".tmp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A file beside which a save in place was cut short --------------------------
+
+enum class LoadBy { kLoad, kTryLoad, kLoadThroughLink };
+struct TornCase {
+  const char* name;
+  LoadBy by;
+};
+void PrintTo(const TornCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TornFileTest : public CharFileTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(TornFileTest, IsRefusedNamingTheCopyAndNothingIsTouched) {
+  const TornCase& c = GetParam();
+  const std::string path = Write(ValidFile());
+  MakeDistinct();
+  const std::string copy =
+      testing::TearWhileSaving(path, [&] { EXPECT_FALSE(SaveCharFile(sheet_, path, rec_)); });
+  ASSERT_FALSE(copy.empty());
+  const std::string torn = ReadBytes(path);
+  ASSERT_NE(torn, FileText(ValidFile()));
+  EXPECT_EQ(ReadBytes(copy), FileText(ValidFile()));
+  rec_.boxes.clear();
+
+  std::string named = path;
+  if (c.by == LoadBy::kLoadThroughLink) {
+    named = dir_ / "link.st";
+    fs::create_symlink(path, named);
+  }
+  const std::string text = texts::InterruptedSave(named, copy);
+  if (c.by == LoadBy::kTryLoad) {
+    const LoadDryRun run = TryLoadCharFile(sheet_, named, rec_);
+    EXPECT_FALSE(run.state.has_value());
+    EXPECT_EQ(run.result.error, text);
+    EXPECT_EQ(rec_.boxes, (std::vector<testing::Box>{{text, kLoadErrorCaption}}));
+  } else {
+    ExpectRefused(named, text);
+  }
+  EXPECT_EQ(ReadBytes(path), torn);
+  EXPECT_EQ(ReadBytes(copy), FileText(ValidFile()));
+
+  // Once the copy is put back over the file (and so gone), the file loads.
+  fs::rename(copy, path);
+  rec_.boxes.clear();
+  ExpectLoaded(named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TornFileTest,
+                         ::testing::Values(TornCase{"Load", LoadBy::kLoad},
+                                           TornCase{"CompareReference", LoadBy::kTryLoad},
+                                           TornCase{"ThroughALink", LoadBy::kLoadThroughLink}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Save, change, Load over random builds -----------------------------------
 

@@ -4,8 +4,10 @@
 // it loads as that build; a kill mid-write may leave that one write's
 // temporary file beside it, never more, and never in place of the file. In
 // place (a file with a second name): after every kill either the file is
-// whole, or the copy of the old build kept beside it is; both names stay one
-// file.
+// whole, or the copy of the old build kept beside it is; a copy (".bak") is
+// always whole (a kill while it is written leaves a temporary file, and the
+// file untouched); while a copy lies beside the file, Load refuses it and
+// names the copy; both names stay one file.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -210,20 +212,39 @@ TEST_P(KilledSaver, LeavesOneWholeBuild) {
     ASSERT_TRUE(target_seen) << "the character file is gone";
     ASSERT_LE(temps.size() + copies.size(), 1u) << "more than the killed write's one file";
     if (c.second_name) {
-      ASSERT_TRUE(temps.empty()) << "a file with two names went by rename";
       ASSERT_EQ(InodeOf(target), inode) << "the file was replaced, not written in place";
+      // A temporary file in place is a copy cut short: the file was not
+      // touched yet.
+      if (!temps.empty()) {
+        ASSERT_TRUE(whole(ReadBytes(target))) << "torn with no copy";
+      }
+      for (const fs::path& copy : copies) {
+        ASSERT_TRUE(whole(ReadBytes(copy))) << "a partial copy:\n" << ReadBytes(copy);
+      }
     } else {
       ASSERT_TRUE(copies.empty()) << "a file with one name went in place";
     }
 
     std::string bytes = ReadBytes(target);
-    if (!whole(bytes)) {
+    if (!copies.empty()) {
+      // The file may be torn: Load says so and names the copy.
+      SheetState unused;
+      std::string error;
+      EXPECT_FALSE(LoadFresh(target.string(), unused, error));
+      EXPECT_NE(error.find(copies[0].string()), std::string::npos) << error;
+      EXPECT_EQ(ReadBytes(target), bytes) << "Load touched the file";
+    }
+    if (whole(bytes)) {
+      // Killed once the new bytes were in: the copy is of no more use.
+      for (const fs::path& t : copies) fs::remove(t);
+    } else {
       // Killed while the new bytes went into the file: the copy of the old
       // build beside it must be whole. Put it back, as the user would.
       ASSERT_EQ(copies.size(), 1u) << "a mix of two builds and no copy:\n" << bytes;
       bytes = ReadBytes(copies[0]);
       ASSERT_TRUE(whole(bytes)) << "the copy beside a torn file is torn too:\n" << bytes;
       std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+      fs::remove(copies[0]);
       ++torn;
     }
     SheetState loaded;
@@ -240,7 +261,6 @@ TEST_P(KilledSaver, LeavesOneWholeBuild) {
     temps_left += static_cast<int>(temps.size());
     copies_left += static_cast<int>(copies.size());
     for (const fs::path& t : temps) fs::remove(t);
-    for (const fs::path& t : copies) fs::remove(t);
   }
   std::printf(
       "after %d kills: build A %d times, build B %d times, %d temporary files and %d copies "

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "profile_test_support.h"
+#include "texts/planner_texts.h"
 
 namespace orrinwick::profile_test {
 namespace {
@@ -20,7 +21,7 @@ using Mod_IniFile::FileOps;
 using Mod_IniFile::Ini_Read;
 using Mod_IniFile::Ini_WriteAll;
 
-enum class Op { CreateTemp, Write, Flush, Truncate, FlushFolder };
+enum class Op { CreateTemp, Write, Flush, Truncate, Rename, FlushFolder };
 
 // Fails the calls of one operation from the n-th on (counted from 1), or
 // only the n-th; every other call is real.
@@ -37,6 +38,9 @@ class NthCallFails final : public FileOps {
   int Flush(int fd) override { return Hit(Op::Flush) ? Fail() : FileOps::Flush(fd); }
   int Truncate(int fd, off_t size) override {
     return Hit(Op::Truncate) ? Fail() : FileOps::Truncate(fd, size);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Hit(Op::Rename) ? Fail() : FileOps::Rename(from, to);
   }
   int FlushFolder(const std::string& folder) override {
     return Hit(Op::FlushFolder) ? Fail() : FileOps::FlushFolder(folder);
@@ -71,13 +75,15 @@ void PrintTo(const InPlaceFault& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The order of the calls: the copy is created, written (Write 1), flushed
-// (Flush 1) and its folder entry flushed (FlushFolder 1); then the file is
-// written (Write 2), cut (Truncate 1) and flushed (Flush 2).
+// The order of the calls: the copy is created under a temporary name,
+// written (Write 1), flushed (Flush 1), given its ".bak" name (Rename 1) and
+// its folder entry flushed (FlushFolder 1); then the file is written (Write
+// 2), cut (Truncate 1) and flushed (Flush 2).
 const InPlaceFault kInPlaceFaults[] = {
     {"CopyCreate", Op::CreateTemp, 1, true, EACCES, false},
     {"CopyWrite", Op::Write, 1, false, ENOSPC, false},
     {"CopyFlush", Op::Flush, 1, false, EIO, false},
+    {"CopyRename", Op::Rename, 1, false, EIO, false},
     {"CopyFolderFlush", Op::FlushFolder, 1, false, EIO, false},
     {"FileWrite", Op::Write, 2, false, ENOSPC, false},
     {"FileTruncate", Op::Truncate, 1, false, EIO, false},
@@ -152,8 +158,8 @@ void PrintTo(const Holder& c, std::ostream* os) {
 
 class InPlaceFaultLocked : public ProfileTest, public ::testing::WithParamInterface<Holder> {};
 
-// Another save holds the file (its lock): this one must not write into it
-// until the lock is let go.
+// Another save, or another program, holds the file (its lock): this one must
+// not write into it until the lock is let go, and says the file is in use.
 TEST_P(InPlaceFaultLocked, FileHeldByAnotherSaveIsNotWritten) {
   const std::string file = Path("f.ini");
   const std::string before = "[s]\r\nk=old\r\n";
@@ -167,7 +173,7 @@ TEST_P(InPlaceFaultLocked, FileHeldByAnotherSaveIsNotWritten) {
   ::close(held);
 
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, std::strerror(EWOULDBLOCK));
+  EXPECT_EQ(result.reason, texts::kFileInUse);
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_EQ(Entries(dir_), (std::set<std::string>{"f.ini", "o.ini"}));
   ASSERT_TRUE(Mod_IniFile::Ini_Write("s", "k", "new", file).ok);
