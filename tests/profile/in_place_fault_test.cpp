@@ -12,7 +12,7 @@
 #include <map>
 
 #include "profile_test_support.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick::profile_test {
 namespace {

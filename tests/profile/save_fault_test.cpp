@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "profile_test_support.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 #include "torn_save.h"
 
 namespace orrinwick::profile_test {
