@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "charfile/charfile_keys.h"
-#include "profile/encoding.h"
+#include "profile/utf8.h"
 #include "rules/numbers.h"
-#include "texts/planner_texts.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 namespace {
@@ -25,7 +25,7 @@ std::string Folded(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const profile_detail::Utf8Char u = profile_detail::Utf8CharAt(text, i);
+    const Utf8Char u = Utf8CharAt(text, i);
     if (u.length == 0) {
       out += text[i++];
       continue;
