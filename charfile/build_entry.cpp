@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "charfile/charfile_keys.h"
 #include "rules/figures.h"
@@ -73,6 +74,193 @@ CharFileTexts Neutral(CharFileTexts t, EntryField field) {
   return t;
 }
 
+// What is wrong with each field on its own; the first in the fields' order
+// is the one reported, and a field keeps the first fault found in it.
+class Faults {
+ public:
+  void Mark(EntryField f, const std::string& why) {
+    std::string& slot = wrong_[static_cast<size_t>(f)];
+    if (slot.empty()) slot = why;
+  }
+  bool Has(EntryField f) const { return !wrong_[static_cast<size_t>(f)].empty(); }
+  // The first field at fault and its refusal, naming it.
+  std::optional<std::pair<EntryField, std::string>> First() const {
+    for (size_t f = 0; f < kFieldCount; ++f)
+      if (!wrong_[f].empty())
+        return std::pair(static_cast<EntryField>(f), Named(static_cast<EntryField>(f), wrong_[f]));
+    return std::nullopt;
+  }
+
+ private:
+  std::array<std::string, kFieldCount> wrong_;
+};
+
+// Full-width digits and signs read as the plain ones, as an input method in
+// full-width mode types them.
+BuildEntry Narrowed(const BuildEntry& typed) {
+  BuildEntry e = typed;
+  e.level = NarrowForms(e.level);
+  for (std::string& t : e.totals) t = NarrowForms(t);
+  for (std::string& t : e.bonuses) t = NarrowForms(t);
+  return e;
+}
+
+// A typed bonus as its caption key's value ("0" when it is refused): a text
+// equal to the caption now shown is left as it stands.
+std::string ReadBonus(const SheetState& now, EntryField f, const std::string& text,
+                      Faults& faults) {
+  if (text == CaptionIn(now, EntryControl(f))) return text;
+  if (f == EntryField::ManaHeal) {
+    // Regeneration keeps fractions, as its step does.
+    const std::optional<double> v = TextToDouble(text);
+    if (!v || !std::isfinite(*v)) {
+      faults.Mark(f, kEntryNumber);
+      return "0";
+    }
+    return SignedNumText(*v);
+  }
+  // The equipment bonuses are whole 16-bit numbers, as their steps keep them.
+  const std::optional<double> v = WholeNumber(text);
+  if (!v) {
+    faults.Mark(f, kEntryWholeNumber);
+  } else if (!Fits16(*v)) {
+    faults.Mark(f, kEntryOutOfRange);
+  } else {
+    return SignedNumText(*v);
+  }
+  return "0";
+}
+
+struct TypedValues {
+  CharFileTexts texts;
+  bool level_read = false;
+};
+
+// The typed texts as a character file's values: the version, the class, the
+// level, the boxes and the bonuses; no points added yet (ReadTotals).
+TypedValues ReadTyped(const SheetState& now, const BuildEntry& e, Faults& faults) {
+  TypedValues typed;
+  CharFileTexts& t = typed.texts;
+  t[Place(KeyHolds::Version)] = IntText(kCharFileVersion);
+  t[Place(KeyHolds::ClassIndex)] = IntText(e.class_index);
+  const std::optional<double> level = WholeNumber(e.level);
+  if (!level) faults.Mark(EntryField::Level, kEntryWholeNumber);
+  typed.level_read = level.has_value();
+  t[Place(KeyHolds::Level)] = level ? NumText(*level) : "1";
+  for (int q = 0; q < 3; ++q) {
+    const auto taken = [](bool on) { return std::string(on ? "1" : "0"); };
+    t[Place(KeyHolds::Box, ControlId{Ctl::Chk_Bonus, q})] =
+        taken(e.points_boxes[static_cast<size_t>(q)]);
+    t[Place(KeyHolds::Box, ControlId{Ctl::Chk_Life, q})] =
+        taken(e.life_boxes[static_cast<size_t>(q)]);
+  }
+  for (size_t i = 0; i < 4; ++i) t[PlaceOf(kTotalFields[i])] = "0";
+  for (size_t i = 0; i < 4; ++i)
+    t[PlaceOf(kBonusFields[i])] = ReadBonus(now, kBonusFields[i], e.bonuses[i], faults);
+  return typed;
+}
+
+// Load's own checks of the class and the level, before any point is counted,
+// on the values without their bonuses. When both pass, `starting` is the
+// class's starting STR, DEX, VIT and ENE, as selecting it sets them. Returns
+// what that dry run of Load says.
+LoadResult CheckClassAndLevel(const Sheet& sheet, int16_t class_index, const CharFileTexts& t,
+                              Faults& faults, std::optional<std::array<int16_t, 4>>& starting) {
+  SilentNotifier quiet;
+  CharFileTexts probe = t;
+  for (const EntryField f : kBonusFields) probe[PlaceOf(f)] = "0";
+  LoadDryRun run = DryRunLoad(sheet, probe, quiet);
+  const std::optional<KeyHolds> refused =
+      run.result.key ? std::optional(CharFileKeys()[*run.result.key].holds) : std::nullopt;
+  if (refused == KeyHolds::ClassIndex) {
+    faults.Mark(EntryField::Class, texts::kEntryUnknownClass);
+  } else if (refused == KeyHolds::Level) {
+    faults.Mark(EntryField::Level, texts::kEntryLevelRange);
+  } else {
+    std::unique_ptr<Sheet> klass = sheet.Copy();
+    klass->SetClassIndex(class_index);
+    klass->Set_Class();
+    std::array<int16_t, 4> start{};
+    for (size_t i = 0; i < 4; ++i) start[i] = klass->State().Params.BaseStat[i];
+    starting = start;
+  }
+  return std::move(run.result);
+}
+
+// The typed totals as the points added to the class's starting values, into
+// `t`. Returns whether every point count is known (every total read, the
+// class's starting values known).
+bool ReadTotals(const BuildEntry& e, const std::optional<std::array<int16_t, 4>>& starting,
+                CharFileTexts& t, Faults& faults) {
+  bool known = starting.has_value();
+  for (size_t i = 0; i < 4; ++i) {
+    const EntryField f = kTotalFields[i];
+    const std::optional<double> total = WholeNumber(e.totals[i]);
+    if (!total) {
+      faults.Mark(f, kEntryWholeNumber);
+      known = false;
+      continue;
+    }
+    if (!starting) continue;
+    const double start = (*starting)[i];
+    const double added = *total - start;
+    if (!Fits16(*total) || !Fits16(added)) {
+      faults.Mark(f, kEntryOutOfRange);
+      known = false;
+      continue;
+    }
+    // The window's steps never take an attribute below the class's start.
+    if (added < 0) faults.Mark(f, texts::EntryBelowStart(IntText(static_cast<long long>(start))));
+    t[PlaceOf(f)] = IntText(static_cast<long long>(added));
+  }
+  return known;
+}
+
+// Which typed value takes a build that reads whole beyond 16 bits: the first
+// whose neutral value brings it back (the class when none does).
+EntryField OverflowingField(const Sheet& sheet, const CharFileTexts& t, Notifier& quiet) {
+  for (size_t f = static_cast<size_t>(EntryField::Level); f < kFieldCount; ++f) {
+    const auto field = static_cast<EntryField>(f);
+    if (DryRunLoad(sheet, Neutral(t, field), quiet).state) return field;
+  }
+  return EntryField::Class;
+}
+
+// The verdict: the first field at fault; else Load's own refusal; else too
+// many points spent; else the build is one the window can show.
+void Conclude(const Faults& faults, const LoadResult& base, EntryCheck& check) {
+  if (const auto first = faults.First()) {
+    check.field = first->first;
+    check.refusal = first->second;
+    // A count worked out from a refused field (points below a starting
+    // value) is not one the window would ever show.
+    check.state.reset();
+    check.unspent.clear();
+    return;
+  }
+  if (!check.state) {
+    // Every field reads and Load still refuses: say what Load says.
+    check.refusal = base.ok ? std::string(kLoadOverflowMessage) : base.error;
+    return;
+  }
+  // More points spent than the level and the taken Bonus+5 boxes grant.
+  const double unspent = NumVal(check.state->Lbl_Bonus);
+  if (unspent < 0) {
+    double added = 0;
+    for (int16_t p : check.state->AddStat) added += p;
+    std::string totals;
+    for (const EntryField f : kTotalFields) {
+      if (!totals.empty()) totals += texts::kEntryNameSeparator;
+      totals += EntryFieldName(f);
+    }
+    check.refusal = texts::EntryRefusal(
+        totals, texts::EntryTooManyPoints(NumText(-unspent), NumText(unspent + added)));
+    check.state.reset();
+    return;
+  }
+  check.ok = true;
+}
+
 }  // namespace
 
 ControlId EntryControl(EntryField field) {
@@ -120,165 +308,28 @@ BuildEntry EntryOf(const SheetState& s) {
 }
 
 EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& typed, Notifier& notify) {
+  const BuildEntry e = Narrowed(typed);
   EntryCheck check;
-  // Full-width digits and signs read as the plain ones, as an input method
-  // in full-width mode types them.
-  BuildEntry e = typed;
-  e.level = NarrowForms(e.level);
-  for (std::string& t : e.totals) t = NarrowForms(t);
-  for (std::string& t : e.bonuses) t = NarrowForms(t);
-  const SheetState& now = sheet.State();
-  // What is wrong with each field on its own; the first in the fields' order
-  // is the one reported.
-  std::array<std::string, kFieldCount> wrong;
-  const auto mark = [&wrong](EntryField f, const std::string& why) {
-    std::string& slot = wrong[static_cast<size_t>(f)];
-    if (slot.empty()) slot = why;
-  };
-
-  CharFileTexts t;
-  t[Place(KeyHolds::Version)] = IntText(kCharFileVersion);
-  t[Place(KeyHolds::ClassIndex)] = IntText(e.class_index);
-  const std::optional<double> level = WholeNumber(e.level);
-  if (!level) mark(EntryField::Level, kEntryWholeNumber);
-  t[Place(KeyHolds::Level)] = level ? NumText(*level) : "1";
-  for (int q = 0; q < 3; ++q) {
-    const auto taken = [](bool on) { return std::string(on ? "1" : "0"); };
-    t[Place(KeyHolds::Box, ControlId{Ctl::Chk_Bonus, q})] =
-        taken(e.points_boxes[static_cast<size_t>(q)]);
-    t[Place(KeyHolds::Box, ControlId{Ctl::Chk_Life, q})] =
-        taken(e.life_boxes[static_cast<size_t>(q)]);
-  }
-  for (size_t i = 0; i < 4; ++i) t[PlaceOf(kTotalFields[i])] = "0";
-  for (size_t i = 0; i < 4; ++i) {
-    const EntryField f = kBonusFields[i];
-    std::string& out = t[PlaceOf(f)];
-    if (e.bonuses[i] == CaptionIn(now, EntryControl(f))) {
-      out = e.bonuses[i];  // left as it stands
-      continue;
-    }
-    out = "0";
-    if (f == EntryField::ManaHeal) {
-      // Regeneration keeps fractions, as its step does.
-      const std::optional<double> v = TextToDouble(e.bonuses[i]);
-      if (!v || !std::isfinite(*v)) {
-        mark(f, kEntryNumber);
-      } else {
-        out = SignedNumText(*v);
-      }
-      continue;
-    }
-    // The equipment bonuses are whole 16-bit numbers, as their steps keep them.
-    const std::optional<double> v = WholeNumber(e.bonuses[i]);
-    if (!v) {
-      mark(f, kEntryWholeNumber);
-    } else if (!Fits16(*v)) {
-      mark(f, kEntryOutOfRange);
-    } else {
-      out = SignedNumText(*v);
-    }
-  }
-
-  // Load's own checks of the class and the level, before any point is counted.
+  Faults faults;
   SilentNotifier quiet;
-  CharFileTexts probe = t;
-  for (const EntryField f : kBonusFields) probe[PlaceOf(f)] = "0";
-  const LoadDryRun base_run = DryRunLoad(sheet, probe, quiet);
-  const std::optional<KeyHolds> refused =
-      base_run.result.key ? std::optional(CharFileKeys()[*base_run.result.key].holds)
-                          : std::nullopt;
-  if (refused == KeyHolds::ClassIndex || refused == KeyHolds::Level) {
-    if (refused == KeyHolds::ClassIndex)
-      mark(EntryField::Class, texts::kEntryUnknownClass);
-    else
-      mark(EntryField::Level, texts::kEntryLevelRange);
-  } else {
-    // The class's starting values, as selecting it sets them.
-    std::unique_ptr<Sheet> klass = sheet.Copy();
-    klass->SetClassIndex(e.class_index);
-    klass->Set_Class();
-    std::array<int16_t, 4> starting{};
-    for (size_t i = 0; i < 4; ++i) starting[i] = klass->State().Params.BaseStat[i];
-    check.starting = starting;
-  }
-
-  bool points_known = check.starting.has_value();
-  for (size_t i = 0; i < 4; ++i) {
-    const EntryField f = kTotalFields[i];
-    const std::optional<double> total = WholeNumber(e.totals[i]);
-    if (!total) {
-      mark(f, kEntryWholeNumber);
-      points_known = false;
-      continue;
-    }
-    if (!check.starting) continue;
-    const double start = (*check.starting)[i];
-    const double added = *total - start;
-    if (!Fits16(*total) || !Fits16(added)) {
-      mark(f, kEntryOutOfRange);
-      points_known = false;
-      continue;
-    }
-    // The window's steps never take an attribute below the class's start.
-    if (added < 0) mark(f, texts::EntryBelowStart(IntText(static_cast<long long>(start))));
-    t[PlaceOf(f)] = IntText(static_cast<long long>(added));
-  }
-
-  bool all_read = points_known;
+  TypedValues typed_values = ReadTyped(sheet.State(), e, faults);
+  CharFileTexts& t = typed_values.texts;
+  const LoadResult base = CheckClassAndLevel(sheet, e.class_index, t, faults, check.starting);
+  const bool totals_read = ReadTotals(e, check.starting, t, faults);
+  bool all_read = totals_read;
   for (const EntryField f : kBonusFields)
-    if (!wrong[static_cast<size_t>(f)].empty()) all_read = false;
-  if (level && all_read) {
+    if (faults.Has(f)) all_read = false;
+  if (typed_values.level_read && all_read) {
     check.texts = t;
     LoadDryRun run = DryRunLoad(sheet, t, notify);
     if (run.state) {
       check.unspent = run.state->Lbl_Bonus;
       check.state = std::move(run.state);
     } else if (!run.result.key) {
-      // Which typed value takes the build beyond 16 bits: the first whose
-      // neutral value brings it back.
-      EntryField culprit = EntryField::Class;
-      for (size_t f = static_cast<size_t>(EntryField::Level); f < kFieldCount; ++f) {
-        const auto field = static_cast<EntryField>(f);
-        if (DryRunLoad(sheet, Neutral(t, field), quiet).state) {
-          culprit = field;
-          break;
-        }
-      }
-      mark(culprit, kEntryOutOfRange);
+      faults.Mark(OverflowingField(sheet, t, quiet), kEntryOutOfRange);
     }
   }
-
-  for (size_t f = 0; f < kFieldCount; ++f) {
-    if (wrong[f].empty()) continue;
-    check.field = static_cast<EntryField>(f);
-    check.refusal = Named(*check.field, wrong[f]);
-    // A count worked out from a refused field (points below a starting
-    // value) is not one the window would ever show.
-    check.state.reset();
-    check.unspent.clear();
-    return check;
-  }
-  if (!check.state) {
-    // Every field reads and Load still refuses: say what Load says.
-    check.refusal = base_run.result.ok ? std::string(kLoadOverflowMessage) : base_run.result.error;
-    return check;
-  }
-  // More points spent than the level and the taken Bonus+5 boxes grant.
-  const double unspent = NumVal(check.state->Lbl_Bonus);
-  if (unspent < 0) {
-    double added = 0;
-    for (int16_t p : check.state->AddStat) added += p;
-    std::string totals;
-    for (const EntryField f : kTotalFields) {
-      if (!totals.empty()) totals += texts::kEntryNameSeparator;
-      totals += EntryFieldName(f);
-    }
-    check.refusal = texts::EntryRefusal(
-        totals, texts::EntryTooManyPoints(NumText(-unspent), NumText(unspent + added)));
-    check.state.reset();
-    return check;
-  }
-  check.ok = true;
+  Conclude(faults, base, check);
   return check;
 }
 
