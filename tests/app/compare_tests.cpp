@@ -20,6 +20,8 @@
 #include "rules/numbers.h"
 #include "test_support.h"
 #include "tests_list.h"
+#include "texts/feature_texts.h"
+#include "torn_save.h"
 
 namespace orrinwick::testing {
 namespace {
@@ -228,6 +230,32 @@ class CompareTests : public QObject {
     QVERIFY2(h.notifier.boxes[1].text.rfind("キャラデータファイルではありません\n「", 0) == 0,
              h.notifier.boxes[1].text.c_str());
     QVERIFY(*compare->reference() == kept);
+  }
+
+  // A file beside which a save in place was cut short: one box naming the
+  // copy; the reference and both files stay.
+  void TornFileIsNoReference() {
+    Harness h;
+    QVERIFY(h.Show());
+    const std::string file = h.PathUtf8(QStringLiteral("torn.st"));
+    const std::string old = "[Quillmarsh]\nVersion=1\n[Status]\nLV=20\n";
+    WriteBytes(file, old);
+    LevelUp(h, 4);
+    const std::string copy = TearWhileSaving(
+        file, [&] { QVERIFY(!SaveCharFile(h.window().sheet(), file, h.notifier)); });
+    QVERIFY(!copy.empty());
+    h.notifier.boxes.clear();
+    const std::string torn = ReadBytes(file);
+    CompareWindow* compare = Pin(h);
+    const SheetState kept = *compare->reference();
+    h.dialogs.answers.push_back(file);
+    QTest::mouseClick(Child<QPushButton>(compare, "Btn_RefFile"), Qt::LeftButton);
+    QCOMPARE(h.notifier.boxes.size(), size_t{1});
+    QCOMPARE(h.notifier.boxes[0].text, texts::InterruptedSave(file, copy));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
+    QVERIFY(*compare->reference() == kept);
+    QCOMPARE(ReadBytes(file), torn);
+    QCOMPARE(ReadBytes(copy), old);
   }
 
   void ReferenceFromACodeLeavesTheSheet_data() {

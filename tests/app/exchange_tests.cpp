@@ -22,6 +22,8 @@
 #include "rules/summary.h"
 #include "test_support.h"
 #include "tests_list.h"
+#include "texts/feature_texts.h"
+#include "torn_save.h"
 
 namespace orrinwick::testing {
 namespace {
@@ -328,6 +330,38 @@ class ExchangeTests : public QObject {
     QCOMPARE(h.notifier.boxes[0].text, std::string("PGのVersionが古い為読めません"));
     QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
     QCOMPARE(Differs(h, before), QString());
+  }
+
+  // A file beside which a save in place was cut short, by Load and by a
+  // drop: one box naming the copy, the sheet and both files as they were.
+  void TornFileIsRefusedNamingItsCopy_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("Load") << false;
+    QTest::newRow("drop") << true;
+  }
+  void TornFileIsRefusedNamingItsCopy() {
+    QFETCH(bool, drop);
+    Harness h;
+    QVERIFY(h.Show());
+    const std::string file = WriteFile(h, "torn.st", kLoadedFile).toStdString();
+    MakeBuild(h);
+    const std::string copy = TearWhileSaving(
+        file, [&] { QVERIFY(!SaveCharFile(h.window().sheet(), file, h.notifier)); });
+    QVERIFY(!copy.empty());
+    h.notifier.boxes.clear();
+    const std::string torn = ReadBytes(file);
+    const SheetState before = h.window().sheet().Snapshot();
+    if (drop) {
+      QVERIFY(Drop(h, {QUrl::fromLocalFile(QString::fromStdString(file))}));
+    } else {
+      Load(h, file);
+    }
+    QCOMPARE(h.notifier.boxes.size(), size_t{1});
+    QCOMPARE(h.notifier.boxes[0].text, texts::InterruptedSave(file, copy));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string("読込エラー"));
+    QCOMPARE(Differs(h, before), QString());
+    QCOMPARE(ReadBytes(file), torn);
+    QCOMPARE(ReadBytes(copy), std::string(kLoadedFile));
   }
 
   void DroppingAnythingElseDoesNothing_data() {

@@ -1,11 +1,18 @@
 // The File menu: its items, the access keys, Load and Save through the file
 // dialog interface, and Close.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include "charfile/charfile.h"
 #include "test_support.h"
@@ -77,6 +84,40 @@ class MenuTests : public QObject {
     QVERIFY(h.window().sheet().Snapshot() == before);
     QCOMPARE(QDir(h.Path(".")).entryList(QDir::Files), files_before);
     QVERIFY(h.notifier.boxes.empty());
+  }
+
+  // Under a file size limit a save that grows the file fails as on a full
+  // disk: one box, the program lives, the old file whole and nothing left
+  // beside it. In a child, since the limit is the process's.
+  void SaveUnderAFileSizeLimitFailsAndTheWindowLives() {
+    Harness h;
+    QVERIFY(h.Show());
+    const std::string path = h.PathUtf8(QStringLiteral("old.st"));
+    const std::string old = "[Quillmarsh]\nVersion=1\n";
+    WriteBytes(path, old);
+    LevelUp(h, 3);
+    const QStringList files_before = QDir(h.Path(".")).entryList(QDir::Files | QDir::Hidden);
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 64;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      h.dialogs.answers.push_back(path);
+      Action(h, "M_SAVE")->trigger();
+      const bool reported = h.notifier.boxes.size() == 1 &&
+                            h.notifier.boxes[0].caption == "保存エラー" &&
+                            h.notifier.boxes[0].text ==
+                                "「" + path + "」に保存できません（" + std::strerror(EFBIG) + "）";
+      ::_exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("signal %1").arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(QDir(h.Path(".")).entryList(QDir::Files | QDir::Hidden), files_before);
   }
 
   void SaveThenLoadRestoresTheBuild() {

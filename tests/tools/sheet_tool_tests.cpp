@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "rules/numbers.h"
 #include "tool_test_util.h"
 #include "tools/sheet_tool.h"
+#include "torn_save.h"
 
 extern char** environ;
 
@@ -406,6 +408,44 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"RefusedFileToo", {"A", "BAD"}, 1, kNotCharFileMessage},
                       OutputCase{"Help", {"--help"}}, OutputCase{"Version", {"--version"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Output past the file size limit fails as a full disk does, rather than
+// ending the tool by SIGXFSZ.
+TEST_F(SheetToolTest, FileSizeLimitIsReportedWithStatusOne) {
+  std::vector<std::string> args{"--settings", settings_};
+  for (int k = 0; k < 60; ++k) args.insert(args.end(), {a_, b_});
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  // Only the tool writes meanwhile, into its own files.
+  const Output o = Run(args, (dir_ / "limited").string());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(o.status, 1) << "ended by a signal when -1";
+  EXPECT_EQ(o.err, "orrinwick-sheet: standard output: " + std::string(std::strerror(EFBIG)) + "\n");
+}
+
+// A file beside which a save in place was cut short may hold parts of two
+// builds: one line naming the copy, status 1, and neither file touched.
+TEST_F(SheetToolTest, TornFileIsReportedNamingItsCopy) {
+  Mod_IniFile::Ini_Init(settings_);
+  const std::string copy = testing::TearWhileSaving(a_, [&] {
+    EXPECT_FALSE(Mod_IniFile::Ini_WriteAll({{"Equip", "AddLife", std::string(500, '1')}}, a_).ok);
+  });
+  ASSERT_FALSE(copy.empty());
+  const std::string torn = ReadBytes(a_);
+  const std::string old = ReadBytes(copy);
+  ASSERT_NE(torn, old);
+
+  const Output o = Run({"--settings", settings_, a_, c_});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "orrinwick-sheet: " + a_ + ": " + texts::InterruptedSave(a_, copy) + "\n");
+  ASSERT_FALSE(o.out.empty());
+  EXPECT_EQ(Cells(Lines(o.out)[0]), (std::vector<std::string>{c_}));
+  EXPECT_EQ(ReadBytes(a_), torn);
+  EXPECT_EQ(ReadBytes(copy), old);
+}
 
 TEST_F(SheetToolTest, VersionIsTheProjectsVersion) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
