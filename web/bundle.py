@@ -32,8 +32,7 @@ def main() -> None:
     if not a.no_program:
         core = pathlib.Path(a.core).read_text(encoding="utf-8")
         wasm = base64.b64encode(pathlib.Path(a.wasm).read_bytes()).decode()
-        script = ("\n" + core + f"\nconst ORRINWICK_WASM = '{wasm}';\n" +
-                  (d / "page.js").read_text(encoding="utf-8"))
+        script = "\n" + core + "\n" + (d / "page.js").read_text(encoding="utf-8")
     # Neither text may end the element early.
     assert "</script" not in script.lower() and "</style" not in style.lower()
     csp = "; ".join([
@@ -48,8 +47,9 @@ def main() -> None:
     html = html.replace("@CSP@", csp).replace("@STYLE@", style, 1)
     if a.no_program:
         html = html.replace("<script>@SCRIPT@</script>\n", "")
+        html = html.replace("@WASM@", "")
     else:
-        html = html.replace("@SCRIPT@", script, 1)
+        html = html.replace("@SCRIPT@", script, 1).replace("@WASM@", wasm, 1)
     pathlib.Path(a.out).write_text(html, encoding="utf-8")
 
 

@@ -369,7 +369,12 @@ class Page {
     const dialog = document.getElementById('message');
     const ok = dialog.querySelector('button');
     ok.textContent = this.texts.ok;
-    dialog.addEventListener('close', () => this.NextMessage());
+    // OK and Escape both close it; the keyboard goes back where it was.
+    dialog.addEventListener('close', () => {
+      if (this.returnFocus && this.returnFocus.isConnected) this.returnFocus.focus();
+      this.returnFocus = null;
+      this.NextMessage();
+    });
   }
 
   BindKeys() {
@@ -630,16 +635,20 @@ class Page {
     const m = this.messages.shift();
     document.getElementById('message-caption').textContent = m.caption;
     document.getElementById('message-text').textContent = m.text;
-    this.returnFocus = document.activeElement;
+    if (!this.returnFocus) this.returnFocus = document.activeElement;
     dialog.showModal();
     dialog.querySelector('button').focus();
   }
 }
 
-// The WebAssembly is in the page itself: the loader is given its bytes, so
-// it fetches nothing.
+// The WebAssembly is in the page itself, as base64 in an element no browser
+// runs: the loader is given its bytes, so it fetches nothing.
 function WasmBytes() {
-  const text = atob(ORRINWICK_WASM);
+  const base64 = document.getElementById('core-wasm').textContent;
+  if (Uint8Array.fromBase64) {
+    return Uint8Array.fromBase64(base64);
+  }
+  const text = atob(base64);
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
   return bytes;
