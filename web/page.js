@@ -575,10 +575,26 @@ class Page {
     this.pinButton.setAttribute('aria-pressed', String(view.pinned));
     this.undoButton.disabled = view.undo === 0;
     this.redoButton.disabled = view.redo === 0;
-    if (decodeURIComponent(location.hash.replace(/^#/, '')) !== view.code) {
-      history.replaceState(null, '', `#${view.code}`);
-    }
+    this.FollowAddress(view.code);
     if (this.tipOwner) this.ShowTip(this.tipOwner, this.tipKey(this.tipOwner));
+  }
+
+  // The address follows the build a moment after the last change: a held
+  // arrow or fast typing makes one address change, not one per step (the
+  // browser also slows a page that rewrites its address too often).
+  FollowAddress(code) {
+    clearTimeout(this.addressTimer);
+    const write = () => {
+      if (decodeURIComponent(location.hash.replace(/^#/, '')) !== code) {
+        history.replaceState(null, '', `#${code}`);
+      }
+    };
+    if (this.addressWritten === undefined || performance.now() - this.addressWritten > 250) {
+      write();
+    } else {
+      this.addressTimer = setTimeout(write, 60);
+    }
+    this.addressWritten = performance.now();
   }
 
   tipKey(el) {

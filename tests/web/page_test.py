@@ -197,7 +197,11 @@ class PageCase(unittest.TestCase):
             " o[e.dataset.caption] = e.textContent; return o;")
 
     def code(self):
-        return self.driver.execute_script("return decodeURIComponent(location.hash.slice(1))")
+        """The build's code in the address, once the address has followed the build."""
+        get = "return decodeURIComponent(location.hash.slice(1))"
+        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script(
+            "return decodeURIComponent(location.hash.slice(1)) === window.orrinwickPage.view.code"))
+        return self.driver.execute_script(get)
 
     def el(self, selector):
         return self.driver.find_element(By.CSS_SELECTOR, selector)
