@@ -425,6 +425,27 @@ class FilesTest(PageCase):
                     self.assertEqual(self.captions()["Lbl_LV"], "1")
 
 
+    def test_a_dropped_file_loads_and_escape_closes_a_message(self):
+        good = char_file(self.tmp, "dropped.st", **BUILDS[3][1])
+        drop = ("const [name, text] = arguments; const t = new DataTransfer();"
+                "t.items.add(new File([text], name));"
+                "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true,"
+                " cancelable: true}));")
+        self.driver.execute_script(drop, good.name, good.read_text())
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return window.orrinwickPage.view.code") ==
+            tool("--code", str(good)).stdout.strip())
+        self.assertIsNone(self.message())
+        self.assert_figures_match_tool()
+        self.driver.execute_script(drop, "not-a-build.st", "[Class]\r\nClass=0\r\n")
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        self.el("#message button").send_keys(Keys.ESCAPE)
+        self.assertFalse(self.driver.execute_script(
+            "return document.getElementById('message').open"))
+        self.assert_figures_match_tool()
+
+
 class SafetyTest(PageCase):
     def test_text_from_a_settings_file_is_only_text(self):
         self.open()
