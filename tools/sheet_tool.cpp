@@ -329,8 +329,10 @@ std::string DefaultSettingsPath() {
   return Mod_IniFile::SettingsPathFor(dir + "orrinwick");
 }
 
-int Run(const std::vector<std::string>& args, const std::string& exe_settings, std::ostream& out,
-        std::ostream& err) {
+namespace {
+
+// What the command line asks for.
+struct Options {
   std::optional<std::string> settings;
   bool json = false;
   bool diff = false;
@@ -338,11 +340,18 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   bool code = false;
   bool from_code = false;
   std::vector<std::string> files;
+};
+
+// Reads the command line into `o`. Returns the exit status when the run ends
+// here: --help and --version print and end it (0), a usage error is said on
+// `err` (UsageError's status).
+std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out,
+                                std::ostream& err) {
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_done || a.empty() || a[0] != '-') {
-      files.push_back(a);
+      o.files.push_back(a);
     } else if (a == "--") {
       options_done = true;
     } else if (a == "--help" || a == "-h") {
@@ -352,37 +361,95 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
       out << texts::ToolVersionLine(ORRINWICK_VERSION) << '\n';
       return 0;
     } else if (a == "--json") {
-      json = true;
+      o.json = true;
     } else if (a == "--diff") {
-      diff = true;
+      o.diff = true;
     } else if (a == "--explain" || a.rfind("--explain=", 0) == 0) {
       const bool joined = a != "--explain";
       if (!joined && i + 1 >= args.size()) return UsageError(err, texts::kToolExplainNeedsFigure);
       const std::string name = joined ? a.substr(10) : args[++i];
-      explain = ExplainedFigure(name);
-      if (!explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
+      o.explain = ExplainedFigure(name);
+      if (!o.explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
     } else if (a == "--code") {
-      code = true;
+      o.code = true;
     } else if (a == "--from-code") {
-      from_code = true;
+      o.from_code = true;
     } else if (a == "--settings") {
       if (i + 1 >= args.size() || args[i + 1].empty())
         return UsageError(err, texts::kToolSettingsNeedsFile);
-      settings = args[++i];
+      o.settings = args[++i];
     } else if (a.rfind("--settings=", 0) == 0) {
       if (a.size() == 11) return UsageError(err, texts::kToolSettingsNeedsFile);
-      settings = a.substr(11);
+      o.settings = a.substr(11);
     } else {
       return UsageError(err, texts::ToolUnknownOption(a));
     }
   }
-  if (files.empty()) return UsageError(err, texts::kToolNoFile);
-  if (diff && files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
-  if (explain && (json || diff)) return UsageError(err, texts::kToolExplainAlone);
-  if (code && (json || diff || explain)) return UsageError(err, texts::kToolCodeOnly);
+  if (o.files.empty()) return UsageError(err, texts::kToolNoFile);
+  if (o.diff && o.files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
+  if (o.explain && (o.json || o.diff)) return UsageError(err, texts::kToolExplainAlone);
+  if (o.code && (o.json || o.diff || o.explain)) return UsageError(err, texts::kToolCodeOnly);
+  return std::nullopt;
+}
+
+// One file (or code) loaded on a sheet of its own. A file that cannot be
+// read is said so in the system's words, once; the Load command would take a
+// missing one for a file of another kind. An empty name is no file (the
+// profile module would read the settings). A code is read as it stands.
+Loaded LoadOne(const std::string& file, bool from_code, Notifier& settings_notifier,
+               std::ostream& err) {
+  Loaded l;
+  l.file = file;
+  std::optional<std::string> fault;
+  if (!from_code && file.empty()) {
+    fault = std::strerror(ENOENT);
+  } else if (!from_code) {
+    fault = Mod_IniFile::ReadFault(file);
+  }
+  if (fault) {
+    FileMessage(err, file, *fault);
+    l.error = std::move(*fault);
+    return l;
+  }
+  Sheet sheet(settings_notifier);
+  sheet.StartUp();
+  StderrNotifier file_notifier(err, file);
+  const LoadResult r = from_code ? LoadBuildCode(sheet, file, file_notifier)
+                                 : LoadCharFile(sheet, file, file_notifier);
+  l.ok = r.ok;
+  l.error = r.error;
+  l.state = sheet.Snapshot();
+  return l;
+}
+
+// The loaded builds in the form the options ask for.
+void PrintLoaded(const Options& o, const std::vector<Loaded>& loaded, std::ostream& out) {
+  if (o.explain) {
+    bool first = true;
+    for (const Loaded& l : loaded) {
+      if (!l.ok) continue;
+      if (!std::exchange(first, false)) out << '\n';
+      PrintBreakdown(l.file, l.state, *o.explain, out);
+    }
+  } else if (o.code) {
+    for (const Loaded& l : loaded)
+      if (l.ok) out << BuildCodeOf(l.state) << '\n';
+  } else if (o.json) {
+    PrintJson(loaded, o.diff, out);
+  } else {
+    PrintPlain(loaded, o.diff, out);
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, const std::string& exe_settings, std::ostream& out,
+        std::ostream& err) {
+  Options o;
+  if (const std::optional<int> status = ParseOptions(args, o, out, err)) return *status;
   // The class table decides every figure: without it a build would print as
   // one of no class with figures of zero, as though they were right.
-  const std::string settings_path = settings ? *settings : exe_settings;
+  const std::string settings_path = o.settings ? *o.settings : exe_settings;
   // The whole run reads one version of each file, each read once: the check
   // below, every start-up of a sheet and every Load.
   const Mod_IniFile::CacheHold hold;
@@ -396,54 +463,11 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   StderrNotifier settings_notifier(err, Mod_IniFile::IniPath(), &seen);
   std::vector<Loaded> loaded;
   bool all_ok = true;
-  for (const std::string& file : files) {
-    // A file that cannot be read is said so in the system's words, once; the
-    // Load command would take a missing one for a file of another kind. An
-    // empty name is no file (the profile module would read the settings). A
-    // code is read as it stands.
-    std::optional<std::string> fault;
-    if (!from_code && file.empty()) {
-      fault = std::strerror(ENOENT);
-    } else if (!from_code) {
-      fault = Mod_IniFile::ReadFault(file);
-    }
-    if (fault) {
-      FileMessage(err, file, *fault);
-      Loaded l;
-      l.file = file;
-      l.error = std::move(*fault);
-      all_ok = false;
-      loaded.push_back(std::move(l));
-      continue;
-    }
-    Sheet sheet(settings_notifier);
-    sheet.StartUp();
-    StderrNotifier file_notifier(err, file);
-    const LoadResult r = from_code ? LoadBuildCode(sheet, file, file_notifier)
-                                   : LoadCharFile(sheet, file, file_notifier);
-    Loaded l;
-    l.file = file;
-    l.ok = r.ok;
-    l.error = r.error;
-    l.state = sheet.Snapshot();
-    all_ok = all_ok && r.ok;
-    loaded.push_back(std::move(l));
+  for (const std::string& file : o.files) {
+    loaded.push_back(LoadOne(file, o.from_code, settings_notifier, err));
+    all_ok = all_ok && loaded.back().ok;
   }
-  if (explain) {
-    bool first = true;
-    for (const Loaded& l : loaded) {
-      if (!l.ok) continue;
-      if (!std::exchange(first, false)) out << '\n';
-      PrintBreakdown(l.file, l.state, *explain, out);
-    }
-  } else if (code) {
-    for (const Loaded& l : loaded)
-      if (l.ok) out << BuildCodeOf(l.state) << '\n';
-  } else if (json) {
-    PrintJson(loaded, diff, out);
-  } else {
-    PrintPlain(loaded, diff, out);
-  }
+  PrintLoaded(o, loaded, out);
   return all_ok ? 0 : 1;
 }
 
