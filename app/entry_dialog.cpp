@@ -150,17 +150,45 @@ EntryDialog::EntryDialog(const Sheet& sheet, QWidget* parent) : QDialog(parent),
 }
 
 void EntryDialog::Build() {
-  const SheetState& s = sheet_.State();
-  const BuildEntry start = EntryOf(s);
+  const BuildEntry start = EntryOf(sheet_.State());
   auto* grid = new QGridLayout;
   int row = 0;
+  BuildClassAndLevel(*grid, start, row);
+  BuildBoxes(*grid, start, row);
+  const int first_number_row = row;
+  BuildNumbers(*grid, start, row);
+  BuildFigures(*grid, first_number_row);
+  BuildStatusAndButtons();
 
-  const auto labelled = [this, grid](ControlId id, EntryField f, QWidget* field, int at) {
-    QLabel* label = KeyLabel(FindFigure(id)->label, texts::kEntryFieldKeys[Index(f)], this);
-    label->setBuddy(field);
-    grid->addWidget(label, at, 0);
-  };
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(status_);
+  layout->addWidget(buttons_);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // The status line wraps within the width the fields give the dialog.
+  status_->setMaximumWidth(grid->sizeHint().width());
 
+  SetFieldOrder();
+  ConnectFields();
+  class_->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryDialog::AddFieldLabel(QGridLayout& grid, EntryField f, QWidget* field, int row) {
+  QLabel* label =
+      KeyLabel(FindFigure(EntryControl(f))->label, texts::kEntryFieldKeys[Index(f)], this);
+  label->setBuddy(field);
+  grid.addWidget(label, row, 0);
+}
+
+NumberField* EntryDialog::MakeNumberField(EntryField f, const std::string& text) {
+  auto* field = new NumberField(f, this);
+  field->SetText(QString::fromStdString(text));
+  fields_[Index(f)] = field;
+  return field;
+}
+
+void EntryDialog::BuildClassAndLevel(QGridLayout& grid, const BuildEntry& start, int& row) {
+  const SheetState& s = sheet_.State();
   class_ = new QComboBox(this);
   class_->setObjectName(QStringLiteral("Entry_Class"));
   class_->setAccessibleName(QString::fromStdString(EntryFieldName(EntryField::Class)));
@@ -170,25 +198,22 @@ void EntryDialog::Build() {
   for (size_t i = 0; i < classes && i < s.ClassList.size(); ++i)
     class_->addItem(QString::fromStdString(s.ClassList[i]));
   class_->setCurrentIndex(start.class_index);
-  labelled({Ctl::Lbl_Class}, EntryField::Class, class_, row);
-  grid->addWidget(class_, row++, 1, 1, 3);
+  AddFieldLabel(grid, EntryField::Class, class_, row);
+  grid.addWidget(class_, row++, 1, 1, 3);
 
-  const auto number = [this](EntryField f, const std::string& text) {
-    auto* field = new NumberField(f, this);
-    field->SetText(QString::fromStdString(text));
-    fields_[Index(f)] = field;
-    return field;
-  };
-  labelled({Ctl::Lbl_LV}, EntryField::Level, number(EntryField::Level, start.level), row);
-  grid->addWidget(fields_[Index(EntryField::Level)], row, 1);
-  grid->addWidget(RowLabel({Ctl::Lbl_Bonus}, this), row, 2);
+  NumberField* level = MakeNumberField(EntryField::Level, start.level);
+  AddFieldLabel(grid, EntryField::Level, level, row);
+  grid.addWidget(level, row, 1);
+  grid.addWidget(RowLabel({Ctl::Lbl_Bonus}, this), row, 2);
   unspent_ = LiveLabel({Ctl::Lbl_Bonus}, Qt::AlignRight, this);
   unspent_->setObjectName(QStringLiteral("Entry_Bonus"));
-  grid->addWidget(unspent_, row++, 3);
+  grid.addWidget(unspent_, row++, 3);
+}
 
+void EntryDialog::BuildBoxes(QGridLayout& grid, const BuildEntry& start, int& row) {
   // One row per difficulty, the boxes as the window sets them out.
   for (int q = 0; q < 3; ++q) {
-    grid->addWidget(RowLabel({Ctl::Chk_Bonus, q}, this), row, 0);
+    grid.addWidget(RowLabel({Ctl::Chk_Bonus, q}, this), row, 0);
     for (auto [boxes, taken, ctl, column, key] :
          {std::tuple{&points_boxes_, start.points_boxes[q], Ctl::Chk_Bonus, 1, q},
           std::tuple{&life_boxes_, start.life_boxes[q], Ctl::Chk_Life, 2, 3 + q}}) {
@@ -199,26 +224,28 @@ void EntryDialog::Build() {
       box->setObjectName(QStringLiteral("Entry_%1(%2)").arg(QString::fromUtf8(caption)).arg(q));
       box->setAccessibleName(QString::fromStdString(orrinwick::FigureLabel(id)));
       (*boxes)[static_cast<size_t>(q)] = box;
-      grid->addWidget(box, row, column, 1, column == 2 ? 2 : 1);
+      grid.addWidget(box, row, column, 1, column == 2 ? 2 : 1);
     }
     ++row;
   }
+}
 
+void EntryDialog::BuildNumbers(QGridLayout& grid, const BuildEntry& start, int& row) {
   // The totals, then the bonuses, each with its unit where the window has one.
-  const int first_number_row = row;
   for (size_t f = Index(EntryField::STR); f < fields_.size(); ++f) {
     const auto field = static_cast<EntryField>(f);
     const ControlId id = EntryControl(field);
     const std::string& text = f < Index(EntryField::AddLife)
                                   ? start.totals[f - Index(EntryField::STR)]
                                   : start.bonuses[f - Index(EntryField::AddLife)];
-    labelled(id, field, number(field, text), row);
-    grid->addWidget(fields_[f], row, 1);
-    if (*Unit(id) != '\0') grid->addWidget(PlainLabel(Unit(id), this), row, 2);
+    AddFieldLabel(grid, field, MakeNumberField(field, text), row);
+    grid.addWidget(fields_[f], row, 1);
+    if (*Unit(id) != '\0') grid.addWidget(PlainLabel(Unit(id), this), row, 2);
     ++row;
   }
-  BuildFigures(*grid, first_number_row);
+}
 
+void EntryDialog::BuildStatusAndButtons() {
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("Entry_Status"));
   status_->setTextFormat(Qt::PlainText);
@@ -234,15 +261,9 @@ void EntryDialog::Build() {
   buttons_->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Entry_Cancel"));
   connect(buttons_, &QDialogButtonBox::accepted, this, &EntryDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &EntryDialog::reject);
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addWidget(status_);
-  layout->addWidget(buttons_);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  // The status line wraps within the width the fields give the dialog.
-  status_->setMaximumWidth(grid->sizeHint().width());
-
+void EntryDialog::SetFieldOrder() {
   // Tab order: class, level, the Bonus+5 boxes, the Life+20 boxes, the totals,
   // the bonuses, OK, Cancel.
   QWidget* previous = class_;
@@ -254,16 +275,18 @@ void EntryDialog::Build() {
   for (QCheckBox* box : points_boxes_) chain(box);
   for (QCheckBox* box : life_boxes_) chain(box);
   for (size_t f = Index(EntryField::STR); f < fields_.size(); ++f) chain(fields_[f]);
-  chain(ok);
+  chain(buttons_->button(QDialogButtonBox::Ok));
   chain(buttons_->button(QDialogButtonBox::Cancel));
+}
 
+void EntryDialog::ConnectFields() {
+  // Every change of a field checks the build again.
   connect(class_, &QComboBox::currentIndexChanged, this, &EntryDialog::Recheck);
   for (NumberField* field : fields_)
     if (field != nullptr) connect(field, &NumberField::TextChanged, this, &EntryDialog::Recheck);
   for (QCheckBox* box : points_boxes_)
     connect(box, &QCheckBox::toggled, this, &EntryDialog::Recheck);
   for (QCheckBox* box : life_boxes_) connect(box, &QCheckBox::toggled, this, &EntryDialog::Recheck);
-  class_->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryDialog::BuildFigures(QGridLayout& grid, int first_row) {

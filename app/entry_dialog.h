@@ -93,9 +93,23 @@ class EntryDialog final : public QDialog {
   void accept() override;
 
  private:
+  // The dialog's widgets, in the steps below, each adding its rows to the
+  // grid from `row` on and leaving `row` after them.
   void Build();
+  void BuildClassAndLevel(QGridLayout& grid, const BuildEntry& start, int& row);
+  // The Bonus+5 and Life+20 boxes, one row per difficulty.
+  void BuildBoxes(QGridLayout& grid, const BuildEntry& start, int& row);
+  // The four totals, then the four bonuses.
+  void BuildNumbers(QGridLayout& grid, const BuildEntry& start, int& row);
   // The figures the typed build gives, beside the fields from `first_row`.
   void BuildFigures(QGridLayout& grid, int first_row);
+  // The status line and OK and Cancel.
+  void BuildStatusAndButtons();
+  void SetFieldOrder();
+  void ConnectFields();
+  // A field's label with its access key, in the grid's first column.
+  void AddFieldLabel(QGridLayout& grid, EntryField f, QWidget* field, int row);
+  NumberField* MakeNumberField(EntryField f, const std::string& text);
   void Recheck();
 
   const Sheet& sheet_;
