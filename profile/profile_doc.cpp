@@ -1,8 +1,11 @@
 #include "profile/profile_doc.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -31,48 +34,81 @@ bool EqualFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-// FNV-1a of the folded name, mixed so that every bit depends on every byte.
-std::uint32_t HashFolded(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(Fold(c));
-    h *= 16777619u;
-  }
-  h ^= h >> 16;
-  h *= 0x45d9f3bu;
-  h ^= h >> 16;
-  return h;
+// Eight bytes with 'A' to 'Z' folded to lower case, all at once: a byte gets
+// 0x20 added where it lies in that range.
+std::uint64_t FoldWord(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t low7 = w & ~kHigh;
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;      // top bit: >= 'A'
+  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;  // top bit: > 'Z'
+  const std::uint64_t upper = from_a & ~past_z & ~w & kHigh;
+  return w | (upper >> 2);
 }
 
-// Where a hash starts its probe in a table of size slots: any size will do,
-// so the finished table can be cut to what its names need.
+// A hash of the folded name, eight bytes at a time, mixed so that every bit
+// depends on every byte.
+inline std::uint32_t HashFolded(std::string_view name) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ name.size();
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data() + i, 8);
+    h = (h ^ FoldWord(w)) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  }
+  if (i < name.size()) {
+    std::uint64_t w = 0;
+    for (std::size_t k = i; k < name.size(); ++k)
+      w |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[k])) << (8 * (k - i));
+    h = (h ^ FoldWord(w)) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  }
+  h *= 0x94D049BB133111EBu;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
+}
+
+// A hash's part of the index: one of `parts`, from its upper bits.
+std::size_t PartOf(std::uint32_t hash, std::size_t parts) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * parts) >> 32);
+}
+
+// Where a hash starts its probe in a part of size slots: its bits mixed
+// again, since the upper ones chose the part.
 std::size_t Home(std::uint32_t hash, std::size_t size) {
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * size) >> 32);
+  const std::uint32_t mixed = hash * 0x9E3779B1u;
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(mixed) * size) >> 32);
 }
 
 std::size_t Next(std::size_t i, std::size_t size) {
   return i + 1 == size ? 0 : i + 1;
 }
 
-// Sorts by the upper 32 bits, keeping the order of equal ones: three passes
-// of a radix sort, or std::sort (the whole key) for a few.
-void SortByHash(std::vector<std::uint64_t>& keys) {
-  if (keys.size() < 4096) {
-    std::sort(keys.begin(), keys.end());
-    return;
-  }
-  constexpr int kBits = 11;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::vector<std::uint64_t> sorted(keys.size());
-  std::vector<std::size_t> start(kBuckets + 1);
-  for (int shift = 32; shift < 64; shift += kBits) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const std::uint64_t k : keys) ++start[((k >> shift) & (kBuckets - 1)) + 1];
-    for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-    for (const std::uint64_t k : keys) sorted[start[(k >> shift) & (kBuckets - 1)]++] = k;
-    keys.swap(sorted);
-  }
+// A part of the index covers about this much of a file: its table, built
+// on its own, stays within a core's second-level cache.
+constexpr std::size_t kPartBytes = 1u << 20;
+
+// Memory of `size` bytes at `data`, not touched yet, taken in pages of 2 MiB
+// where the system has them: a fresh process would otherwise take a page
+// fault for every 4 KiB of it.
+void AdviseHugePages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (size < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+  // Only advice: where the system has no huge pages, nothing changes.
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
+
+std::size_t PartsFor(std::size_t bytes) {
+  return std::max<std::size_t>(1, bytes / kPartBytes);
+}
+
+// Blocks of at least this many bytes are mapped from the system, so that each
+// goes back to it the moment its part is indexed.
+constexpr std::size_t kMappedBlock = 64u << 10;
 
 // The first CR or LF at or after p, or end.
 const char* FindLineEnd(const char* p, const char* end) {
@@ -131,7 +167,8 @@ ProfileDoc ProfileDoc::Parse(std::string bytes, Encoding enc) {
 }
 
 std::size_t ProfileDoc::memory() const {
-  return sizeof *this + bytes_.capacity() + slots_.capacity() * sizeof(std::uint32_t);
+  return sizeof *this + bytes_.capacity() +
+         (slots_.capacity() + parts_.capacity()) * sizeof(std::uint32_t);
 }
 
 std::string_view ProfileDoc::HeaderName(std::uint32_t bracket, std::string& scratch) const {
@@ -157,25 +194,132 @@ bool ProfileDoc::NameIs(std::string_view raw, std::string_view folded) const {
   return EqualFolded(DecodeToUtf8(raw, enc_), folded);
 }
 
+// The headers met by a scan, kept by the part of the index their names fall
+// in, in file order within it: each as its distance from the one before it in
+// the part (in 7-bit groups, low first, the top bit set on all but the last)
+// and its name's hash. A part's headers are given back as soon as the part is
+// indexed, so that the index and what it is built from are never held whole
+// at once.
+class ProfileDoc::Bins {
+ public:
+  explicit Bins(std::size_t parts) : parts_(parts), bins_(parts) {}
+  ~Bins() {
+    for (std::size_t p = 0; p < bins_.size(); ++p) Release(p);
+  }
+  Bins(const Bins&) = delete;
+  Bins& operator=(const Bins&) = delete;
+
+  std::size_t parts() const { return bins_.size(); }
+  std::size_t count(std::size_t p) const { return bins_[p].count; }
+
+  void Add(std::uint32_t hash, std::uint32_t bracket) {
+    Bin& bin = bins_[PartOf(hash, parts_)];
+    if (static_cast<std::size_t>(bin.end - bin.next) < kMostBytes) Grow(bin);
+    char* out = bin.next;
+    std::uint32_t gap = bracket - bin.last;
+    while (gap >= 0x80) {
+      *out++ = static_cast<char>(gap | 0x80);
+      gap >>= 7;
+    }
+    *out++ = static_cast<char>(gap);
+    std::memcpy(out, &hash, sizeof hash);
+    bin.next = out + sizeof hash;
+    bin.last = bracket;
+    ++bin.count;
+  }
+
+  // f(offset, hash) for each header of part p, in file order.
+  template <typename F>
+  void ForEach(std::size_t p, F&& f) const {
+    std::uint32_t at = 0;
+    const Bin& bin = bins_[p];
+    for (const Block& block : bin.blocks) {
+      const std::size_t n = &block == &bin.blocks.back()
+                                ? static_cast<std::size_t>(bin.next - block.mem)
+                                : block.used;
+      for (std::size_t i = 0; i < n;) {
+        std::uint32_t gap = 0;
+        for (int shift = 0;; shift += 7) {
+          const auto byte = static_cast<unsigned char>(block.mem[i++]);
+          gap |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+          if (byte < 0x80) break;
+        }
+        std::uint32_t hash;
+        std::memcpy(&hash, block.mem + i, sizeof hash);
+        i += sizeof hash;
+        at += gap;
+        f(at, hash);
+      }
+    }
+  }
+
+  void Release(std::size_t p) {
+    for (Block& block : bins_[p].blocks) {
+      if (block.cap >= kMappedBlock) {
+        ::munmap(block.mem, block.cap);
+      } else {
+        std::free(block.mem);
+      }
+    }
+    bins_[p].blocks.clear();
+    bins_[p].blocks.shrink_to_fit();
+    bins_[p].next = bins_[p].end = nullptr;
+  }
+
+ private:
+  // One header at most: five bytes of distance and four of hash.
+  static constexpr std::size_t kMostBytes = 9;
+
+  struct Block {
+    char* mem = nullptr;
+    std::size_t cap = 0;
+    std::size_t used = 0;  // once a later block is begun
+  };
+  struct Bin {
+    char* next = nullptr;  // where the last block is written on
+    char* end = nullptr;
+    std::vector<Block> blocks;
+    std::size_t count = 0;
+    std::uint32_t last = 0;
+  };
+
+  // A small first block for a part, and larger ones as it fills: a small file
+  // asks the system for nothing.
+  static void Grow(Bin& bin) {
+    Block block;
+    block.cap = bin.blocks.empty()
+                    ? 512
+                    : std::min<std::size_t>(bin.blocks.back().cap * 2, 4 * kMappedBlock);
+    bin.blocks.reserve(bin.blocks.size() + 1);
+    if (block.cap >= kMappedBlock) {
+      void* mem =
+          ::mmap(nullptr, block.cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mem == MAP_FAILED) throw std::bad_alloc();
+      block.mem = static_cast<char*>(mem);
+    } else {
+      block.mem = static_cast<char*>(std::malloc(block.cap));
+      if (block.mem == nullptr) throw std::bad_alloc();
+    }
+    if (!bin.blocks.empty())
+      bin.blocks.back().used = static_cast<std::size_t>(bin.next - bin.blocks.back().mem);
+    bin.blocks.push_back(block);
+    bin.next = block.mem;
+    bin.end = block.mem + block.cap;
+  }
+
+  std::size_t parts_;
+  std::vector<Bin> bins_;
+};
+
 // The headers of a file, found front to back: Run may be called again as more
 // of the file arrives.
 struct ProfileDoc::Scan {
-  struct Met {
-    std::uint32_t hash = 0;
-    std::uint32_t bracket = 0;  // one past the '[', 0 when free
-    std::string_view name;      // into bytes_ when utf8_, else stale
-  };
-  // A table for a file of `bytes`: about one slot for every 256 bytes, a
-  // power of two from 16 to 4096 slots, so that a small file does not clear
-  // a table larger than itself.
-  explicit Scan(std::size_t bytes)
-      : recent(std::clamp<std::size_t>(std::bit_ceil(bytes / 256 + 1), 16, 4096)) {}
+  // For a file of `bytes`: one part of the index for every kPartBytes of it.
+  explicit Scan(std::size_t bytes) : bins(PartsFor(bytes)) {}
 
   std::size_t pos = 0;  // where the search for the next '[' goes on
-  // Every header, as its name's hash above its offset.
-  std::vector<std::uint64_t> headers;
-  std::vector<Met> recent;
-  std::string scratch, other;
+  Bins bins;
+  std::string scratch;
 
   // The headers whose '[' lies before `to`; the lines holding them must be
   // whole in the bytes (`to` just past a line end, or the end of the file).
@@ -199,19 +343,18 @@ void ProfileDoc::Scan::Run(const ProfileDoc& doc, std::size_t to) {
     while (b > body && IsBlank(data[b - 1])) --b;
     if (b > body && data[b - 1] != '\n' && data[b - 1] != '\r') continue;
     const auto bracket = static_cast<std::uint32_t>(at);
-    const std::string_view name = doc.HeaderName(bracket, scratch);
-    const std::uint32_t hash = HashFolded(name);
-    // A name met before is dropped here, while its bytes are at hand: the
-    // first header of each hash stays in a small table that the processor's
-    // caches hold. What this misses, the table below still finds.
-    Met& met = recent[hash & (recent.size() - 1)];
-    if (met.bracket == 0) {
-      met = Met{hash, bracket + 1u, name};
-    } else if (met.hash == hash &&
-               EqualFolded(doc.utf8_ ? met.name : doc.HeaderName(met.bracket - 1, other), name)) {
+    if (!doc.utf8_) {
+      bins.Add(HashFolded(doc.HeaderName(bracket, scratch)), bracket);
       continue;
     }
-    headers.push_back(static_cast<std::uint64_t>(hash) << 32 | bracket);
+    // HeaderName's rule for names used as they stand, here where the bytes
+    // are at hand; no '[' within the name can open a header.
+    const char* const name = data + at + 1;
+    const char* q = name;
+    while (q < data + to && *q != ']' && *q != '\n' && *q != '\r') ++q;
+    pos = static_cast<std::size_t>(q - data);
+    bins.Add(HashFolded(TrimBlanks(std::string_view(name, static_cast<std::size_t>(q - name)))),
+             bracket);
   }
 }
 
@@ -223,36 +366,64 @@ void ProfileDoc::Build(bool valid_utf8) {
   Scan scan(bytes_.size());
   scan.pos = body_;
   scan.Run(*this, bytes_.size());
-  Index(scan.headers);
+  Index(scan.bins);
 }
 
-// Inserted in the order of their hashes, the headers fill the table front to
-// back instead of at random, which is what a table larger than the
-// processor's caches needs; among equal hashes the earlier header comes
-// first, so the first of duplicate sections is the one kept.
-void ProfileDoc::Index(std::vector<std::uint64_t>& headers) {
-  if (headers.empty()) return;
-  SortByHash(headers);
+// Each part's table is built on its own, from its headers in file order, so
+// that the first of duplicate sections is the one kept and the table being
+// filled is one the processor's caches hold; the part's headers are given
+// back once it is built.
+void ProfileDoc::Index(Bins& bins) {
+  const std::size_t parts = bins.parts();
+  std::size_t total = 0;
+  parts_.resize(parts + 1);
+  for (std::size_t p = 0; p < parts; ++p) {
+    parts_[p] = static_cast<std::uint32_t>(total);
+    total += bins.count(p) * 4 / 3 + 1;
+  }
+  parts_[parts] = static_cast<std::uint32_t>(total);
+  // Left as the system gives it, each part's room is touched only as it is
+  // built, while the headers of the parts before it are already given back.
+  slots_.resize(total);
+  AdviseHugePages(slots_.data(), total * sizeof(std::uint32_t));
 
   std::string scratch, other;
-  slots_.assign(headers.size() * 4 / 3 + 1, 0);
-  std::vector<std::uint32_t> hashes(slots_.size());  // each slot's, while building
-  const std::size_t size = slots_.size();
-  for (const std::uint64_t header : headers) {
-    const auto hash = static_cast<std::uint32_t>(header >> 32);
-    const auto bracket = static_cast<std::uint32_t>(header);
-    std::size_t i = Home(hash, size);
-    bool seen = false;
-    for (; slots_[i] != 0; i = Next(i, size)) {
-      if (hashes[i] == hash &&
-          EqualFolded(HeaderName(slots_[i] - 1, other), HeaderName(bracket, scratch))) {
-        seen = true;  // only the first of duplicate sections is ever found
-        break;
+  // A part is built with each slot's hash beside it (above it), in one word,
+  // and then copied to its place in the index without them.
+  std::vector<std::uint64_t> building;
+  for (std::size_t p = 0; p < parts; ++p) {
+    const std::size_t size = parts_[p + 1] - parts_[p];
+    building.assign(size, 0);
+    const auto insert = [&](std::uint64_t entry, std::size_t i) {
+      const auto hash = static_cast<std::uint32_t>(entry >> 32);
+      const auto bracket = static_cast<std::uint32_t>(entry) - 1;
+      for (; building[i] != 0; i = Next(i, size)) {
+        // Only the first of duplicate sections is ever found.
+        if (building[i] >> 32 == hash &&
+            EqualFolded(HeaderName(static_cast<std::uint32_t>(building[i]) - 1, other),
+                        HeaderName(bracket, scratch)))
+          return;
       }
-    }
-    if (seen) continue;
-    slots_[i] = bracket + 1;
-    hashes[i] = hash;
+      building[i] = entry;
+    };
+    // Each slot is asked for a few headers ahead of its insert, so that the
+    // waits for the cache overlap; the order of inserts stays the file's.
+    constexpr std::size_t kAhead = 8;
+    std::uint64_t ahead[kAhead];
+    std::size_t home[kAhead];
+    std::size_t met = 0;
+    bins.ForEach(p, [&](std::uint32_t bracket, std::uint32_t hash) {
+      const std::size_t k = met++ % kAhead;
+      if (met > kAhead) insert(ahead[k], home[k]);
+      ahead[k] = static_cast<std::uint64_t>(hash) << 32 | (bracket + 1u);
+      home[k] = Home(hash, size);
+      __builtin_prefetch(&building[home[k]], 1);
+    });
+    for (std::size_t j = met > kAhead ? met - kAhead : 0; j < met; ++j)
+      insert(ahead[j % kAhead], home[j % kAhead]);
+    bins.Release(p);
+    std::uint32_t* const table = slots_.data() + parts_[p];
+    for (std::size_t i = 0; i < size; ++i) table[i] = static_cast<std::uint32_t>(building[i]);
   }
 }
 
@@ -326,13 +497,18 @@ ProfileDoc ProfileDoc::Reading::Finish() && {
   const std::string_view all(doc_.bytes_);
   if (streaming_) {
     if (done_ == 0) StartAfterMark();
-    if (IsValidUtf8(all.substr(done_))) {
+    // The parts were chosen for the size expected: a file that turned out
+    // larger or smaller is parsed anew, so that it parses as Parse parses it.
+    if (!IsValidUtf8(all.substr(done_))) {
+      invalid_ = true;
+    } else if (scan_->bins.parts() == PartsFor(all.size())) {
       scan_->Run(doc_, all.size());
-      doc_.Index(scan_->headers);
+      doc_.Index(scan_->bins);
       return std::move(doc_);
     }
-    invalid_ = true;
   }
+  // What the scan found so far is of no use to the parse made afresh.
+  scan_.reset();
   const bool bom = all.substr(0, kBom.size()) == kBom;
   const bool valid = !invalid_ && IsValidUtf8(all);
   doc_.enc_ = (bom || valid) ? Encoding::Utf8 : Encoding::Cp932;
@@ -342,11 +518,16 @@ ProfileDoc ProfileDoc::Reading::Finish() && {
 }
 
 std::int64_t ProfileDoc::FindSection(std::string_view folded) const {
-  if (slots_.empty()) return -1;
+  if (parts_.empty()) return -1;
   std::string scratch;
-  for (std::size_t i = Home(HashFolded(folded), slots_.size());; i = Next(i, slots_.size())) {
-    const std::uint32_t slot = slots_[i];
-    // At most three quarters of the slots are used, so a free one ends every search.
+  const std::uint32_t hash = HashFolded(folded);
+  const std::size_t p = PartOf(hash, parts_.size() - 1);
+  const std::uint32_t* const table = slots_.data() + parts_[p];
+  const std::size_t size = parts_[p + 1] - parts_[p];
+  for (std::size_t i = Home(hash, size);; i = Next(i, size)) {
+    const std::uint32_t slot = table[i];
+    // At most three quarters of a part's slots are used, so a free one ends
+    // every search.
     if (slot == 0) return -1;
     if (EqualFolded(HeaderName(slot - 1, scratch), folded)) return slot - 1;
   }

@@ -7,10 +7,12 @@
 // regard to ASCII case; the first of duplicate sections or keys is the one
 // found.
 //
-// The parse records only where each section starts, in one flat hash index
-// of offsets into the bytes (names are never copied; case is folded as they
-// are compared). A lookup scans the lines of its one section, so a parse
-// holds little more than the file itself.
+// The parse records only where each section starts, in a hash index of
+// offsets into the bytes (names are never copied; case is folded as they are
+// compared). A lookup scans the lines of its one section, so a parse holds
+// little more than the file itself. The index is built in parts, one for each
+// MiB of the file, each from the headers of its names met in the file's
+// order; every step is linear in the file, whatever its shape.
 #pragma once
 
 #include <cstddef>
@@ -59,10 +61,11 @@ class ProfileDoc {
   struct Line;
 
   struct Scan;
+  class Bins;
 
   void Build(bool valid_utf8);
-  // Index the headers found (hash above offset), first of each name kept.
-  void Index(std::vector<std::uint64_t>& headers);
+  // Index the headers found, first of each name kept.
+  void Index(Bins& bins);
   // The section name of the header whose '[' is at bracket (decoded into
   // scratch when the file's names need it).
   std::string_view HeaderName(std::uint32_t bracket, std::string& scratch) const;
@@ -78,9 +81,24 @@ class ProfileDoc {
   Encoding enc_ = Encoding::Utf8;
   bool utf8_ = true;        // names are used as they stand, without decoding
   std::uint32_t body_ = 0;  // 3 when a byte-order mark opens the file
-  // Open addressing with linear probing, at most three quarters full: each
-  // slot holds one past the offset of a section's '[', 0 when free.
-  std::vector<std::uint32_t> slots_;
+  // A vector whose new elements are left as the system gives them.
+  template <typename T>
+  struct Uninitialized : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = Uninitialized<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+  };
+  // The index: a table for each part of the hashes (parts_[p] to
+  // parts_[p + 1]), each with open addressing and linear probing, at most
+  // three quarters full. A slot holds one past the offset of a section's '[',
+  // 0 when free. No parts when the parse is not made yet.
+  std::vector<std::uint32_t, Uninitialized<std::uint32_t>> slots_;
+  std::vector<std::uint32_t> parts_;
 };
 
 class ProfileDoc::Reading {

@@ -69,6 +69,8 @@ const std::vector<Case>& Cases() {
       {"InvalidLastByte", "[a]\nk=1\n[b]\nk=\xff"},
       {"LongLineWithoutEnd", "[a]\nk=" + std::string(5000, 'v') + "[b]" + std::string(3000, 'w')},
       {"ManySections", ManySections(5000)},
+      // Over 2 MiB: the index is built in parts.
+      {"SectionsInSeveralParts", ManySections(120000)},
   };
   return cases;
 }
@@ -100,6 +102,39 @@ TEST(ReadingTest, FindsWhatTheFileHolds) {
   EXPECT_EQ(value, "b");
   EXPECT_FALSE(doc.Find("missing", "name", value));
 }
+
+// A file large enough for an index in several parts, in either encoding: every
+// name is found, the first of its duplicates, and a name it lacks is not.
+struct PartsCase {
+  const char* name;
+  bool cp932;
+};
+
+class IndexInParts : public testing::TestWithParam<PartsCase> {};
+
+TEST_P(IndexInParts, FindsTheFirstOfEveryName) {
+  constexpr int kSections = 150000;
+  std::string text = ManySections(kSections);
+  // A name of code page 932 makes the whole file one of that code page.
+  if (GetParam().cp932) text = "[\x96\xb6]\r\nkey=cp932\r\n" + text;
+  ASSERT_GT(text.size(), 3u << 20);
+  const ProfileDoc doc = ReadInStretches(text, 128 << 10, text.size());
+  ASSERT_EQ(doc.encoding(),
+            GetParam().cp932 ? profile_detail::Encoding::Cp932 : profile_detail::Encoding::Utf8);
+  for (int i = 0; i < kSections; ++i) {
+    if (i % 7 == 6) continue;  // the duplicate of section i - 3
+    std::string_view value;
+    ASSERT_TRUE(doc.Find("section" + std::to_string(i), "key", value)) << i;
+    ASSERT_EQ(value, std::to_string(i));
+  }
+  std::string_view value;
+  EXPECT_FALSE(doc.Find("section" + std::to_string(kSections), "key", value));
+  EXPECT_FALSE(doc.Find("section6", "key", value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, IndexInParts,
+                         testing::Values(PartsCase{"Utf8", false}, PartsCase{"Cp932", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orrinwick::profile_test
