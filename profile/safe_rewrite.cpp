@@ -617,6 +617,11 @@ Renamed ByRename(const Rewrite& r, std::string_view bytes, Outcome& outcome) {
 // is named in the report, since a Load refuses the file while a copy lies
 // beside it.
 void RemoveSupersededCopies(const Rewrite& r, std::vector<std::string>& left) {
+  // A save in place of the file that is still running holds its lock (a save
+  // in place here holds it already), and its copy is no leftover.
+  if (r.target.fd >= 0 && ::flock(r.target.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return;
+  }
   for (const SideFile& copy : SideFiles(r.folder, r.name, kCopyEnd)) {
     if (std::find(left.begin(), left.end(), copy.path) != left.end()) continue;
     if (copy.st.st_uid != ::geteuid()) {

@@ -1,7 +1,9 @@
 // Saves met by what a failing disk, a crash or a limit brings, beyond the
 // faults of one step (in_place_fault_test.cpp): each report says what the
 // file holds and names whatever was left beside it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -458,6 +460,27 @@ TEST_F(SaveFault, TornFileIsFoundThenSupersededByASave) {
   EXPECT_EQ(InterruptedSaveCopies(Path("g.ini")), std::vector<std::string>{other});
   EXPECT_EQ(Entries(dir_),
             (std::set<std::string>{"f.ini", "g.ini", other.substr(dir_.size() + 1), "elsewhere"}));
+}
+
+// A save in place still running (it holds the file's lock) needs its copy:
+// a save by rename meanwhile leaves it.
+TEST_F(SaveFault, CopyOfASaveStillRunningStays) {
+  const std::string file = Path("f.ini");
+  WriteBytes(file, kOld + Repeat("x=1\r\n", 200));
+  const std::string copy = testing::TearWhileSaving(file, [&] {
+    EXPECT_FALSE(Ini_WriteAll({{"s", "k", Repeat("y", 2000)}}, file).ok);
+  });
+  ASSERT_FALSE(copy.empty());
+  const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const WriteResult saved = Ini_WriteAll({{"s", "k", "new"}}, file);
+  ::close(held);
+  ASSERT_TRUE(saved.ok) << saved.reason;
+  EXPECT_EQ(InterruptedSaveCopies(file), std::vector<std::string>{copy});
+  // Once it is done, the next save clears the copy away.
+  ASSERT_TRUE(Ini_WriteAll({{"s", "k", "newer"}}, file).ok);
+  EXPECT_TRUE(InterruptedSaveCopies(file).empty());
 }
 
 TEST_F(SaveFault, AnotherUsersCopyStaysAndIsNamed) {
