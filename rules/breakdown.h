@@ -4,12 +4,16 @@
 // its captions from (rules/status_steps.h), so a breakdown always ends in
 // the figure's caption; nothing here computes a rule of its own.
 //
-// Numbers are written as the rules hold them: the class's tenths as decimals
-// (25 as 2.5), every double exactly (the shortest text that reads back as the
-// same value, so a sum of 0.9999999999999999 shows as such before its
-// floor), the single-precision regeneration as a float.
+// Numbers are written as a player reads them: the class's tenths as decimals
+// (25 as 2.5; "2.75 → 2.8" where the settings file gives more digits than
+// the rules keep), every other number in the shortest text that reads back as
+// the same double (the single-precision regeneration as a float), cut to six
+// significant digits after "≈" where it is longer ("≈119.211"). Asked for
+// exactly, every digit is kept (119.21066666666667, and a sum of
+// 0.9999999999999999 before its floor).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +24,12 @@ namespace orrinwick {
 
 struct BreakdownLine {
   // The source or the step, in the window's words: "初期値", "VIT 振り分け",
-  // "Level", "合計", "切り下げ", "丸め (偶数へ)", "普通 Life+20".
+  // "Level", "合計", "小数点以下切り捨て", "四捨五入", "普通 Life+20".
   std::string words;
   // How it is combined, with the numbers it works on: "7 × 3", "21 + 22.5",
   // "(10 - 1) × 2.5"; empty for a value taken as it stands.
   std::string step;
-  // Its result: "21", "43.5", "0.9999999999999999"; on the last line the
+  // Its result: "21", "43.5", "≈119.211"; on the last line the
   // figure's shown text ("(123)", "0.6/s"; empty when nothing is shown).
   std::string value;
   bool operator==(const BreakdownLine&) const = default;
@@ -47,7 +51,18 @@ struct Breakdown {
 // the unspent count.
 bool HasBreakdown(ControlId id);
 
+enum class BreakdownDigits : uint8_t {
+  Readable,  // at most six significant digits, "≈" where cut
+  Exact,     // every digit of the value held
+};
+
 // The breakdown of a figure in a state; nullopt for a control without one.
-std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id);
+std::optional<Breakdown> ExplainFigure(const SheetState& state, ControlId id,
+                                       BreakdownDigits digits = BreakdownDigits::Readable);
+
+// A figure the player enters or that is taken as it stands (the class, the
+// level, a bonus, a box): one line, its name, "入力値" and its shown text;
+// nullopt for a figure with a breakdown and for any other control.
+std::optional<Breakdown> ExplainEntered(const SheetState& state, ControlId id);
 
 }  // namespace orrinwick

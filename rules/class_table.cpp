@@ -56,9 +56,11 @@ ClassParams LoadClassParams(const std::string& section, bool class_list_empty, N
                               &p.VIT2STAM10, &p.VIT2LIFE10, &p.ENE2MANA10};
   for (size_t j = 0; j < 6; ++j) {
     std::optional<int16_t> v;
-    if (auto d = TextToDouble(texts[7 + j])) v = ToInt16(*d * 10.0);
+    std::optional<double> d = TextToDouble(texts[7 + j]);
+    if (d) v = ToInt16(*d * 10.0);
     if (v) {
       *tenths[j] = *v;
+      p.Rates[j] = *d;
     } else {
       fault(7 + j);
     }

@@ -26,6 +26,10 @@ struct ClassParams {
   int16_t VIT2STAM10 = 0;
   int16_t VIT2LIFE10 = 0;
   int16_t ENE2MANA10 = 0;
+  // The six rates as the settings file gives them, before their tenths are
+  // taken (UpSTAM, UpLIFE, UpMANA, VIT2STAM, VIT2LIFE, ENE2MANA): 2.75 where
+  // the tenths hold 28. A breakdown shows both; the rules use the tenths.
+  std::array<double, 6> Rates{};
   bool operator==(const ClassParams&) const = default;
 };
 

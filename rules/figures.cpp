@@ -88,13 +88,28 @@ std::string FigureText(const SheetState& state, const Figure& figure) {
   return CaptionIn(state, figure.id);
 }
 
+const Figure* PlainFigure(const Figure& figure) {
+  if (figure.kind != FigureKind::Derived || figure.row == figure.id) return nullptr;
+  const Figure* plain = FindFigure(figure.row);
+  return plain != nullptr && plain->kind == FigureKind::Derived ? plain : nullptr;
+}
+
+bool ComparesPlain(const Figure& figure, const SheetState& side, const SheetState& other) {
+  return PlainFigure(figure) != nullptr && CaptionIn(side, figure.id).empty() &&
+         !CaptionIn(other, figure.id).empty();
+}
+
 std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
                                   const SheetState& after) {
   if (IsCheck(figure.id.ctl))
     return static_cast<double>(ValueIn(after, figure.id)) - ValueIn(before, figure.id);
   // A class name is no figure, whatever digits it holds.
   if (figure.kind == FigureKind::Name) return std::nullopt;
-  return ShownChange(CaptionIn(before, figure.id), CaptionIn(after, figure.id));
+  // Life with equipment against a build that shows none: against its life.
+  const auto side = [&figure](const SheetState& s, const SheetState& other) {
+    return CaptionIn(s, ComparesPlain(figure, s, other) ? figure.row : figure.id);
+  };
+  return ShownChange(side(before, after), side(after, before));
 }
 
 std::string FigureLabel(ControlId id) {

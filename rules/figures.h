@@ -73,10 +73,23 @@ std::string FigureName(const Figure& figure);
 // "1").
 std::string FigureText(const SheetState& state, const Figure& figure);
 
+// The figure shown without equipment that a figure with equipment stands
+// beside (Lbl_LIFE for Lbl_RealLife, Lbl_MANA for Lbl_RealMana); nullptr for
+// any other figure.
+const Figure* PlainFigure(const Figure& figure);
+
+// Whether a comparison takes the plain figure (PlainFigure) for `figure` on
+// `side`: the side shows no figure with equipment (equipment adds nothing)
+// while the other side does.
+bool ComparesPlain(const Figure& figure, const SheetState& side, const SheetState& other);
+
 // The change of a figure from one build to another, as the companion tool's
 // comparison and the compare window show it: a box's change of value, the
 // change of the number a caption shows (ShownChange), or nothing for the
-// class name and for a caption without a number on either side.
+// class name and for a caption without a number on either side. A figure
+// with equipment shown on one side only is compared with the other side's
+// plain figure (ComparesPlain): "(1098)" against no figure, with LIFE 260,
+// is -838.
 std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
                                   const SheetState& after);
 

@@ -1,8 +1,10 @@
 #include "rules/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -161,6 +163,126 @@ std::string NarrowForms(std::string_view text) {
     i += u.length != 0 ? u.length : 1;
   }
   return out;
+}
+
+namespace {
+
+template <typename Real>
+std::string Shortest(Real v) {
+  if (v == 0) return "0";
+  std::array<char, 400> buf{};
+  const auto r = rules_detail::ShortestFixedToChars(buf.data(), buf.data() + buf.size(), v);
+  if (r.ec != std::errc()) return NumText(static_cast<double>(v));
+  return std::string(buf.data(), r.ptr);
+}
+
+size_t SignificantDigits(const std::string& text) {
+  size_t n = 0;
+  bool leading = true;
+  for (char c : text) {
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++n;
+  }
+  return n;
+}
+
+// `exact` (a fixed-point text) cut to `digits` significant digits toward
+// zero, or away from zero by one unit in the last digit kept; trailing zeros
+// after the point dropped.
+std::string CutDigits(const std::string& exact, int digits, bool away) {
+  std::string out = exact;
+  int kept = 0;
+  size_t last = std::string::npos;  // the last digit kept
+  const size_t point = std::min(out.find('.'), out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    char& c = out[i];
+    if (c < '0' || c > '9') continue;
+    if (kept == 0 && c == '0') continue;
+    // A whole number keeps all of its digits.
+    if (kept < digits || i < point) {
+      ++kept;
+      last = i;
+    } else {
+      c = '0';
+    }
+  }
+  if (away && last != std::string::npos) {
+    size_t i = last;
+    while (true) {
+      if (out[i] == '.') {
+        --i;
+        continue;
+      }
+      if (out[i] == '-') {
+        out.insert(i + 1, 1, '1');
+        break;
+      }
+      if (out[i] != '9') {
+        ++out[i];
+        break;
+      }
+      out[i] = '0';
+      if (i == 0) {
+        out.insert(0, 1, '1');
+        break;
+      }
+      --i;
+    }
+  }
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  return out;
+}
+
+template <typename Real>
+std::string Readable(Real v, int digits) {
+  const std::string exact = Shortest(v);
+  if (!std::isfinite(v) || SignificantDigits(exact) <= static_cast<size_t>(digits)) return exact;
+  // Decimals that keep `digits` significant ones; a whole number keeps all
+  // of its digits.
+  const double d = static_cast<double>(v);
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(d))));
+  const int decimals = std::max(0, digits - 1 - magnitude);
+  std::array<char, 400> buf{};
+  const auto r = rules_detail::FixedToChars(buf.data(), buf.data() + buf.size(), d, decimals);
+  if (r.ec != std::errc()) return exact;
+  std::string cut(buf.data(), r.ptr);
+  if (cut.find('.') != std::string::npos) {
+    while (cut.back() == '0') cut.pop_back();
+    if (cut.back() == '.') cut.pop_back();
+  }
+  if (cut == exact) return exact;
+  // A cut onto a whole or half number the value is not would hide which way
+  // a floor or a rounding goes (0.9999999999999999 is no 1): the digits stay
+  // on the value's side of it instead.
+  const double back = std::strtod(cut.c_str(), nullptr);
+  if (back != d && std::floor(back * 2) == back * 2) {
+    // At least one decimal, for a whole number of `digits` digits or more.
+    const int whole = static_cast<int>(SignificantDigits(IntText(static_cast<long long>(d))));
+    cut = CutDigits(exact, std::max(digits, whole + 1), std::fabs(d) > std::fabs(back));
+    if (cut == exact) return exact;
+  }
+  if (cut == "-0") cut = "0";
+  return kApproximately + cut;
+}
+
+}  // namespace
+
+std::string ExactNumber(double value) {
+  return Shortest(value);
+}
+std::string ExactNumber(float value) {
+  return Shortest(value);
+}
+std::string ReadableNumber(double value, int digits) {
+  return Readable(value, digits);
+}
+std::string ReadableNumber(float value, int digits) {
+  return Readable(value, digits);
 }
 
 std::string IntText(long long value) {

@@ -35,6 +35,16 @@ std::optional<double> TextToDouble(std::string_view text);
 // through it, as the build codes do.
 std::string NarrowForms(std::string_view text);
 
+// A number as a player reads it: the shortest decimal text that reads back
+// as the same double (or float), never an exponent, "0" for -0; when that
+// takes more than `digits` significant digits, the value rounded to them
+// (ties to even) after "≈": 119.21066666666667 is "≈119.211", 0.6f is "0.6".
+std::string ExactNumber(double value);
+std::string ExactNumber(float value);
+std::string ReadableNumber(double value, int digits = 6);
+std::string ReadableNumber(float value, int digits = 6);
+inline constexpr const char* kApproximately = "\u2248";
+
 // Plain decimal text of an integer.
 std::string IntText(long long value);
 

@@ -329,14 +329,21 @@ inline constexpr const char* kSummaryNoneTaken = "-";
 inline constexpr const char* kBreakdownStart = "初期値";
 inline constexpr const char* kBreakdownAdded = "振り分け";
 inline constexpr const char* kBreakdownSum = "合計";
-inline constexpr const char* kBreakdownFloor = "切り下げ";
-inline constexpr const char* kBreakdownRound = "丸め";
-inline constexpr const char* kBreakdownRoundTie = "丸め (偶数へ)";
+inline constexpr const char* kBreakdownFloor = "小数点以下切り捨て";
+inline constexpr const char* kBreakdownRound = "四捨五入";
+inline constexpr const char* kBreakdownRoundTie = "四捨五入 (ちょうど .5 は偶数へ)";
 // The steps of the regeneration: the base rate, the rate in tenths per
-// second, the tenths as a single-precision number.
+// second, the tenths as the figure per second.
 inline constexpr const char* kBreakdownBaseRegen = "基本回復";
 inline constexpr const char* kBreakdownTenths = "0.1/s 単位";
-inline constexpr const char* kBreakdownSingle = "単精度";
+inline constexpr const char* kBreakdownSingle = "毎秒の回復量";
+// A figure taken as it stands: the class, the level, a bonus, a box.
+inline constexpr const char* kBreakdownEntered = "入力値";
+// A class rate the settings file gives with more digits than the rules keep:
+// the value read and its tenth, "2.75 → 2.8".
+inline std::string BreakdownRateRounded(std::string_view read, std::string_view tenth) {
+  return Fill("(%1 → %2)", {read, tenth});
+}
 // Beside LIFE or MANA when equipment changes nothing.
 inline constexpr const char* kBreakdownNotShown = "表示なし";
 // A build whose arithmetic leaves 16 bits: no figure.
@@ -387,7 +394,7 @@ inline std::string ToolExplainHead(std::string_view file, std::string_view figur
 inline constexpr const char* kToolUsage =
     "usage: orrinwick-sheet [--settings FILE] [--json] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] --diff A.st B.st\n"
-    "       orrinwick-sheet [--settings FILE] --explain FIGURE FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] --explain FIGURE [--exact] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] --code FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] [--diff] --from-code CODE [CODE ...]\n"
     "\n"
@@ -402,8 +409,9 @@ inline constexpr const char* kToolUsage =
     "                   (default: orrinwick.ini beside this program)\n"
     "  --json           JSON output (UTF-8)\n"
     "  --diff           compare exactly two files\n"
-    "  --explain FIGURE the figure as the table names it: STR, LIFE,\n"
-    "                   \"LIFE 追加込み\", \"ManaHeal /s\", Bonus ...\n"
+    "  --explain FIGURE the figure as the table's first column names it, in\n"
+    "                   any case: STR, life, \"LIFE 追加込み\", \"ManaHeal /s\", Level ...\n"
+    "  --exact          with --explain: every digit of each number, not six\n"
     "  --code           print each build's code, one line each\n"
     "  --from-code      read the arguments as build codes instead of file names\n"
     "  --help           this text\n"
@@ -420,10 +428,11 @@ inline std::string ToolFileLine(std::string_view file, std::string_view fault) {
   return Fill("orrinwick-sheet: %1: %2", {file, fault});
 }
 inline constexpr const char* kToolStandardOutput = "standard output";
-// Usage errors, each followed by kToolUsage.
+// Usage errors, each followed by kToolTryHelp.
 inline std::string ToolLine(std::string_view what) {
   return Fill("orrinwick-sheet: %1", {what});
 }
+inline constexpr const char* kToolTryHelp = "Try 'orrinwick-sheet --help' for more information.";
 inline constexpr const char* kToolSettingsNeedsFile = "--settings needs a file";
 inline std::string ToolUnknownOption(std::string_view option) {
   return Fill("unknown option %1", {option});
@@ -436,6 +445,7 @@ inline std::string ToolExplainUnknown(std::string_view names, std::string_view g
   return Fill("--explain takes one of: %1; not '%2'", {names, given});
 }
 inline constexpr const char* kToolExplainAlone = "--explain prints text for each file alone";
+inline constexpr const char* kToolExactWithExplain = "--exact goes with --explain";
 inline constexpr const char* kToolCodeOnly = "--code prints codes only";
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";

@@ -17,18 +17,25 @@ std::string Padded(const std::string& text, int width, bool right) {
   return right ? fill + text : text + fill;
 }
 
+// The same name, ASCII letters in either case; every other byte as it is.
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
+
 }  // namespace
 
 std::optional<ControlId> ExplainedFigure(std::string_view name) {
   for (const Figure& f : Figures())
-    if (HasBreakdown(f.id) && FigureName(f) == name) return f.id;
+    if (SameName(FigureName(f), name)) return f.id;
   return std::nullopt;
 }
 
 std::string ExplainedNames() {
   std::string names;
   for (const Figure& f : Figures()) {
-    if (!HasBreakdown(f.id)) continue;
     if (!names.empty()) names += ", ";
     names += FigureName(f);
   }
@@ -36,8 +43,9 @@ std::string ExplainedNames() {
 }
 
 void PrintBreakdown(const std::string& file, const SheetState& state, ControlId figure,
-                    std::ostream& out) {
-  const std::optional<Breakdown> b = ExplainFigure(state, figure);
+                    BreakdownDigits digits, std::ostream& out) {
+  const std::optional<Breakdown> b =
+      HasBreakdown(figure) ? ExplainFigure(state, figure, digits) : ExplainEntered(state, figure);
   if (!b) return;
   out << texts::ToolExplainHead(file, FigureLabel(figure)) << '\n';
   int words = 0;

@@ -209,12 +209,15 @@ std::string Number(double d) {
   return NumText(d == 0 ? 0.0 : d);
 }
 
-// The "diff" member of B: every figure's change from A as a number; a text
-// figure with no number on one side is left out, and an array element with
-// no number on one side is null.
+// The "diff" member of B: every figure's change from A as a number, the
+// class as the two class names; a text figure with no number on one side is
+// left out, and an array element with no number on one side is null.
 std::string DiffJson(const SheetState& a, const SheetState& b) {
   JsonObject o;
   auto change = [&a, &b](const Figure& f) -> std::optional<std::string> {
+    // A class is named, not counted: the two class names, A's first.
+    if (f.kind == FigureKind::Name)
+      return "[" + JsonString(FigureText(a, f)) + ", " + JsonString(FigureText(b, f)) + "]";
     const std::optional<double> d = FigureDelta(f, a, b);
     return d ? std::optional<std::string>(Number(*d)) : std::nullopt;
   };
@@ -227,7 +230,6 @@ std::string DiffJson(const SheetState& a, const SheetState& b) {
     o.Add(key, s + "]");
   };
   AddFigures(o, false, change);
-  o.Add("ClassIndex", IntText(static_cast<long long>(b.ClassIndex) - a.ClassIndex));
   o.Add("HScr_LV", IntText(static_cast<long long>(b.HScr_LV) - a.HScr_LV));
   ints("AddStat", a.AddStat, b.AddStat);
   AddFigures(o, true, change);
@@ -246,8 +248,9 @@ void PrintJson(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
   out << "]\n";
 }
 
+// The reason and where to read more, as GNU tools say it; --help has the rest.
 int UsageError(std::ostream& err, const std::string& what) {
-  err << texts::ToolLine(what) << '\n' << texts::kToolUsage;
+  err << texts::ToolLine(what) << '\n' << texts::kToolTryHelp << '\n';
   return 2;
 }
 
@@ -337,6 +340,7 @@ struct Options {
   bool json = false;
   bool diff = false;
   std::optional<ControlId> explain;
+  bool exact = false;
   bool code = false;
   bool from_code = false;
   std::vector<std::string> files;
@@ -370,6 +374,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
       const std::string name = joined ? a.substr(10) : args[++i];
       o.explain = ExplainedFigure(name);
       if (!o.explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
+    } else if (a == "--exact") {
+      o.exact = true;
     } else if (a == "--code") {
       o.code = true;
     } else if (a == "--from-code") {
@@ -388,6 +394,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
   if (o.files.empty()) return UsageError(err, texts::kToolNoFile);
   if (o.diff && o.files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
   if (o.explain && (o.json || o.diff)) return UsageError(err, texts::kToolExplainAlone);
+  if (o.exact && !o.explain) return UsageError(err, texts::kToolExactWithExplain);
   if (o.code && (o.json || o.diff || o.explain)) return UsageError(err, texts::kToolCodeOnly);
   return std::nullopt;
 }
@@ -429,7 +436,8 @@ void PrintLoaded(const Options& o, const std::vector<Loaded>& loaded, std::ostre
     for (const Loaded& l : loaded) {
       if (!l.ok) continue;
       if (!std::exchange(first, false)) out << '\n';
-      PrintBreakdown(l.file, l.state, *o.explain, out);
+      PrintBreakdown(l.file, l.state, *o.explain,
+                     o.exact ? BreakdownDigits::Exact : BreakdownDigits::Readable, out);
     }
   } else if (o.code) {
     for (const Loaded& l : loaded)

@@ -94,7 +94,8 @@ TEST_P(BreakdownTest, EndsInTheCaptionAndListsTheRulesValues) {
   const SheetState& s = sheet.State();
   ASSERT_EQ(Explained().size(), 11u);
   for (const ControlId& id : Explained()) {
-    const std::optional<Breakdown> b = ExplainFigure(s, id);
+    // Every digit, so that a value just below a whole number shows as such.
+    const std::optional<Breakdown> b = ExplainFigure(s, id, BreakdownDigits::Exact);
     ASSERT_TRUE(b.has_value()) << Word(id);
     const std::string context = Word(id) + "\n" + Listing(*b);
     EXPECT_FALSE(b->overflow) << context;
@@ -141,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {kVit, "振り分け", "17"},
                        {kStamina, Added(2), "7"},
                        {kStamina, "Level", "9"},
-                       {kStamina, "切り下げ", "16"},
+                       {kStamina, "小数点以下切り捨て", "16"},
                        {kStamina, "初期値", "96"},
                        {kLife, Added(2), "21"},
                        {kLife, "Level", "22.5"},
                        {kLife, "合計", "43.5"},
-                       {kLife, "切り下げ", "43"},
+                       {kLife, "小数点以下切り捨て", "43"},
                        {kLife, "初期値", "93"},
                        {kLife, Word({Ctl::Chk_Life, 0}), "113"},
                        {kRealLife, "LIFE", "113"},
@@ -156,17 +157,17 @@ INSTANTIATE_TEST_SUITE_P(
                        {kMana, Added(3), "4.5"},
                        {kMana, "Level", "13.5"},
                        {kMana, "合計", "18"},
-                       {kMana, "切り下げ", "18"},
+                       {kMana, "小数点以下切り捨て", "18"},
                        {kMana, "初期値", "38"},
                        {kRealMana, "MANA", "38"},
                        {kRealMana, Word({Ctl::Lbl_Enchant, 1}), "5"},
                        {kRealMana, "合計", "43"},
                        {kRealMana, Word({Ctl::Lbl_Enchant, 2}), "8.6"},
                        {kRealMana, "合計", "51.6"},
-                       {kRealMana, "丸め", "52"},
+                       {kRealMana, "四捨五入", "52"},
                        {kHeal, Word(kRealMana), "52"},
-                       {kHeal, "丸め", "6"},
-                       {kHeal, "単精度", "0.6"}}},
+                       {kHeal, "四捨五入", "6"},
+                       {kHeal, "毎秒の回復量", "0.6"}}},
         // -0.4 + 1.4 is 0.9999999999999999 in doubles: life grows by 0.
         BreakdownCase{"floor_takes_the_sum_one_lower",
                       [] {
@@ -182,21 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {{kLife, Added(2), "-0.4"},
                        {kLife, "Level", "1.4"},
                        {kLife, "合計", "0.9999999999999999"},
-                       {kLife, "切り下げ", "0"},
+                       {kLife, "小数点以下切り捨て", "0"},
                        {kLife, "初期値", "50"},
                        {kBonus, "Level", "5"},
                        {kBonus, Added(2), "7"}}},
-        BreakdownCase{
-            "negative_growth_floors_toward_minus_infinity",
-            [] {
-              return With(Bare(50, 0), [](SheetState& s) {
-                s.Params.UpLIFE10 = -5;
-                s.HScr_LV = 2;
-                s.Lbl_LV = "2";
-                s.Lbl_Bonus = "5";
-              });
-            },
-            {{kLife, "Level", "-0.5"}, {kLife, "切り下げ", "-1"}, {kLife, "初期値", "49"}}},
+        BreakdownCase{"negative_growth_floors_toward_minus_infinity",
+                      [] {
+                        return With(Bare(50, 0), [](SheetState& s) {
+                          s.Params.UpLIFE10 = -5;
+                          s.HScr_LV = 2;
+                          s.Lbl_LV = "2";
+                          s.Lbl_Bonus = "5";
+                        });
+                      },
+                      {{kLife, "Level", "-0.5"},
+                       {kLife, "小数点以下切り捨て", "-1"},
+                       {kLife, "初期値", "49"}}},
         // +2.5 counts as 2 for life; 38 + 2.5 = 40.5 rounds to 40.
         BreakdownCase{"ties_round_to_even",
                       [] {
@@ -205,23 +207,23 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                       },
                       {{kRealLife, Word({Ctl::Lbl_Enchant, 0}), "2.5"},
-                       {kRealLife, "丸め (偶数へ)", "2"},
+                       {kRealLife, "四捨五入 (ちょうど .5 は偶数へ)", "2"},
                        {kRealLife, "合計", "115"},
                        {kRealMana, "合計", "40.5"},
-                       {kRealMana, "丸め (偶数へ)", "40"},
+                       {kRealMana, "四捨五入 (ちょうど .5 は偶数へ)", "40"},
                        {kRealMana, Word({Ctl::Lbl_Enchant, 2}), "0"}}},
         // M2 = 18 gives exactly 1.5 tenths, M2 = 66 a hair below 5.5.
         BreakdownCase{"regeneration_tie_rounds_to_even",
                       [] { return Bare(0, 18); },
                       {{kHeal, Word(kRealMana), "18"},
                        {kHeal, "0.1/s 単位", "1.5"},
-                       {kHeal, "丸め (偶数へ)", "2"},
-                       {kHeal, "単精度", "0.2"}}},
+                       {kHeal, "四捨五入 (ちょうど .5 は偶数へ)", "2"},
+                       {kHeal, "毎秒の回復量", "0.2"}}},
         BreakdownCase{"regeneration_just_below_a_tie",
                       [] { return Bare(0, 66); },
                       {{kHeal, "0.1/s 単位", "5.499999999999999"},
-                       {kHeal, "丸め", "5"},
-                       {kHeal, "単精度", "0.5"}}},
+                       {kHeal, "四捨五入", "5"},
+                       {kHeal, "毎秒の回復量", "0.5"}}},
         BreakdownCase{"negative_equipment",
                       [] {
                         return With(WorkedExample(), [](SheetState& s) {
@@ -234,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {kRealMana, "合計", "43"},
                        {kRealMana, Word({Ctl::Lbl_Enchant, 2}), "-64.5"},
                        {kRealMana, "合計", "-21.5"},
-                       {kRealMana, "丸め (偶数へ)", "-22"},
+                       {kRealMana, "四捨五入 (ちょうど .5 は偶数へ)", "-22"},
                        {kHeal, Word(kRealMana), "-22"},
-                       {kHeal, "丸め", "-2"},
-                       {kHeal, "単精度", "-0.2"}}},
+                       {kHeal, "四捨五入", "-2"},
+                       {kHeal, "毎秒の回復量", "-0.2"}}},
         // Equipment that changes nothing: the bracketed figures stay empty.
         BreakdownCase{
             "equipment_that_shows_nothing",
@@ -245,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{kRealLife, Word({Ctl::Lbl_Enchant, 0}), "0"},
              {kRealLife, Word(kRealLife), ""},
              {kRealMana, "合計", "10.4"},
-             {kRealMana, "丸め", "10"},
+             {kRealMana, "四捨五入", "10"},
              {kRealMana, Word(kRealMana), ""}}},
         BreakdownCase{"no_settings_file", StartedWithoutSettings, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -334,11 +336,50 @@ TEST(Breakdown, WorkedExampleLifeLineByLine) {
   ASSERT_TRUE(b.has_value());
   const std::vector<BreakdownLine> want = {
       {Added(2), "7 × 3", "21"},     {"Level", "(10 - 1) × 2.5", "22.5"},
-      {"合計", "21 + 22.5", "43.5"}, {"切り下げ", "43.5", "43"},
+      {"合計", "21 + 22.5", "43.5"}, {"小数点以下切り捨て", "43.5", "43"},
       {"初期値", "43 + 50", "93"},   {Word({Ctl::Chk_Life, 0}), "93 + 20", "113"},
       {"LIFE", "", "113"},
   };
   EXPECT_EQ(b->lines, want) << Listing(*b);
+}
+
+// As a player reads it: six significant digits at most, "≈" where cut, and
+// a value just below a whole number stays below it, so that its floor reads
+// right; a class rate the settings file gives with more digits than the
+// rules keep shows both.
+TEST(Breakdown, ReadableDigitsAndRoundedRates) {
+  SheetState s = WorkedExample();
+  // VIT2LIFE read as 2.75 and held as 28 tenths, as LoadClassParams reads it.
+  s.Params.VIT2LIFE10 = 28;
+  s.Params.Rates[4] = 2.75;
+  Sheet sheet;
+  sheet.Restore(s);
+  ASSERT_TRUE(sheet.Calc_Status());
+  const std::optional<Breakdown> life = ExplainFigure(sheet.State(), kLife);
+  ASSERT_TRUE(life.has_value());
+  EXPECT_EQ(life->lines[0].step, "7 × (2.75 → 2.8)") << Listing(*life);
+  // The rules go on with the tenth: 7 × 2.8.
+  EXPECT_EQ(life->lines[0].value, "19.6") << Listing(*life);
+  // A rate without more digits shows alone.
+  EXPECT_EQ(life->lines[1].step, "(10 - 1) × 2.5") << Listing(*life);
+  // Tenths given without a value read (a sheet set up in code) show alone.
+  s.Params.Rates[4] = 0;
+  sheet.Restore(s);
+  ASSERT_TRUE(sheet.Calc_Status());
+  EXPECT_EQ(ExplainFigure(sheet.State(), kLife)->lines[0].step, "7 × 2.8");
+}
+
+TEST(Breakdown, EnteredFiguresAreOneLine) {
+  const SheetState s = WorkedExample();
+  const std::optional<Breakdown> level = ExplainEntered(s, {Ctl::Lbl_LV});
+  ASSERT_TRUE(level.has_value());
+  EXPECT_EQ(level->lines,
+            (std::vector<BreakdownLine>{{"Level", "入力値", CaptionIn(s, {Ctl::Lbl_LV})}}));
+  const std::optional<Breakdown> box = ExplainEntered(s, {Ctl::Chk_Life, 0});
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->lines, (std::vector<BreakdownLine>{{"普通 Life+20", "入力値", "1"}}));
+  EXPECT_FALSE(ExplainEntered(s, kLife).has_value());
+  EXPECT_FALSE(ExplainEntered(s, {Ctl::HScr_LV}).has_value());
 }
 
 TEST(Breakdown, NegativeBonusIsSubtracted) {

@@ -176,6 +176,51 @@ TEST(NarrowForms, FullWidthTextsReadAsNumbers) {
   EXPECT_EQ(NumVal(NarrowForms("\uFF0B\uFF15\uFF10")), 50);
 }
 
+struct ReadableCase {
+  const char* name;
+  double value;
+  const char* readable;
+};
+
+void PrintTo(const ReadableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadableNumberTest : public ::testing::TestWithParam<ReadableCase> {};
+
+TEST_P(ReadableNumberTest, SixDigitsAtMostAndApproximatelyWhereCut) {
+  EXPECT_EQ(ReadableNumber(GetParam().value), GetParam().readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadableNumberTest,
+    ::testing::Values(ReadableCase{"short_stays", 43.5, "43.5"}, ReadableCase{"whole", 113, "113"},
+                      ReadableCase{"six_digits_stay", 1.23456, "1.23456"},
+                      ReadableCase{"regeneration_step", 119.21066666666667, "≈119.211"},
+                      ReadableCase{"sum_of_tenths", 0.1 + 0.2, "≈0.3"},
+                      ReadableCase{"negative", -5.632222222, "≈-5.63222"},
+                      ReadableCase{"small", 0.0853333333333, "≈0.0853333"},
+                      // Just below or above a whole or half number: the digits stay on the
+                      // value's side, so a floor or a rounding after it reads right.
+                      ReadableCase{"just_below_one", 0.9999999999999999, "≈0.999999"},
+                      ReadableCase{"just_below_a_half", 5.499999999999999, "≈5.49999"},
+                      ReadableCase{"just_above_one", 1.0000000000000002, "≈1.00001"},
+                      ReadableCase{"just_above_minus_a_half", -0.4999999999999999, "≈-0.499999"},
+                      ReadableCase{"just_below_minus_two", -2.0000000000000004, "≈-2.00001"},
+                      ReadableCase{"carry_through_nines", 9.999999999999998, "≈9.99999"},
+                      ReadableCase{"big_whole_keeps_its_digits", 1234567.25, "≈1234567.3"},
+                      ReadableCase{"big_number_below_a_whole_one", 123456.75, "≈123456.7"},
+                      ReadableCase{"minus_zero", -0.0, "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadableNumber, FloatsAreShortAsFloats) {
+  EXPECT_EQ(ReadableNumber(0.6f), "0.6");
+  EXPECT_EQ(ExactNumber(0.6f), "0.6");
+  EXPECT_EQ(ExactNumber(119.21066666666667), "119.21066666666667");
+  EXPECT_EQ(ReadableNumber(1.0f / 3.0f), "≈0.333333");
+  EXPECT_EQ(ExactNumber(1.0f / 3.0f), "0.33333334");
+}
+
 TEST(Patterns, TwoDigitsAndOneDecimal) {
   EXPECT_EQ(Format00(3), "03");
   EXPECT_EQ(Format00(20), "20");

@@ -189,17 +189,101 @@ INSTANTIATE_TEST_SUITE_P(
     Usage, ExplainUsageTest,
     ::testing::Values(UsageCase{"NoFigure", {"--explain"}},
                       UsageCase{"UnknownFigure", {"--explain", "HP", "A"}},
-                      // Named as the table names it, case and blanks included.
-                      UsageCase{"OtherCase", {"--explain", "life", "A"}},
+                      // Named as the table names it, blanks included.
                       UsageCase{"NoBlank", {"--explain", "LIFE追加込み", "A"}},
-                      // What the player enters has no breakdown.
-                      UsageCase{"EnteredFigure", {"--explain", "Level", "A"}},
-                      UsageCase{"Box", {"--explain", "普通 Bonus+5", "A"}},
+                      UsageCase{"TwoBlanks", {"--explain", "LIFE  追加込み", "A"}},
                       UsageCase{"EmptyJoined", {"--explain=", "A"}},
+                      UsageCase{"ExactAlone", {"--exact", "A"}},
+                      UsageCase{"ExactWithJson", {"--json", "--exact", "A"}},
                       UsageCase{"WithJson", {"--json", "--explain", "LIFE", "A"}},
                       UsageCase{"WithDiff", {"--diff", "--explain", "LIFE", "A", "A"}},
                       UsageCase{"NoFile", {"--explain", "LIFE"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every name of the table's first column is taken, in any case of its
+// letters: a figure with a breakdown gives it, one the player enters its one
+// line, the value as the table prints it.
+struct NameCase {
+  const char* name;
+  const char* given;   // as typed after --explain
+  const char* figure;  // the table's name for it
+  bool entered;        // a figure the player enters: one line
+};
+
+class ExplainNameTest : public SheetExplainTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ExplainNameTest, TakesTheNameInAnyCase) {
+  const NameCase& c = GetParam();
+  const Output r = Run({"--explain", c.given, a_});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0], a_ + ": " + c.figure);
+  const Figure* figure = nullptr;
+  for (const Figure& f : Figures())
+    if (FigureName(f) == c.figure) figure = &f;
+  ASSERT_NE(figure, nullptr);
+  const std::string shown = TableText(a_, *figure);
+  if (c.entered) {
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(JoinedCells(lines[1]), std::string(c.figure) + " 入力値 " + shown) << r.out;
+  } else {
+    EXPECT_GT(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines.back().substr(lines.back().size() - shown.size()), shown) << r.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExplainNameTest,
+    ::testing::Values(NameCase{"Class", "Class", "Class", true},
+                      NameCase{"ClassInCapitals", "CLASS", "Class", true},
+                      NameCase{"Level", "level", "Level", true},
+                      NameCase{"LifeBonus", "追加 life", "追加 Life", true},
+                      NameCase{"ManaPercent", "追加 MANA %", "追加 Mana %", true},
+                      NameCase{"Regeneration", "manaheal", "ManaHeal", true},
+                      NameCase{"Box", "地獄 bonus+5", "地獄 Bonus+5", true},
+                      NameCase{"LifeBox", "悪夢 Life+20", "悪夢 Life+20", true},
+                      NameCase{"LifeSmall", "life", "LIFE", false},
+                      NameCase{"WithEquipment", "Life 追加込み", "LIFE 追加込み", false},
+                      NameCase{"PerSecond", "MANAHEAL /S", "ManaHeal /s", false},
+                      NameCase{"Unspent", "bonus", "Bonus", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The usual breakdown is cut to six significant digits after "≈"; --exact
+// keeps every digit, the shortest text that reads back as the same value.
+TEST_F(SheetExplainTest, ExactKeepsEveryDigit) {
+  const Output readable = Run({"--explain", "ManaHeal /s", a_});
+  const Output exact = Run({"--explain", "ManaHeal /s", "--exact", a_});
+  ASSERT_EQ(readable.status, 0) << readable.err;
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  const std::optional<Breakdown> short_form =
+      ExplainFigure(states_[0], {Ctl::Lbl_Heal}, BreakdownDigits::Readable);
+  const std::optional<Breakdown> long_form =
+      ExplainFigure(states_[0], {Ctl::Lbl_Heal}, BreakdownDigits::Exact);
+  ASSERT_TRUE(short_form && long_form);
+  const auto joined = [](const Breakdown& b) {
+    std::vector<std::string> lines;
+    for (const BreakdownLine& l : b.lines) {
+      std::string want = l.words;
+      for (const std::string* cell : {&l.step, &l.value})
+        if (!cell->empty()) want += " " + *cell;
+      lines.push_back(want);
+    }
+    return lines;
+  };
+  std::vector<std::string> got_readable, got_exact;
+  for (size_t i = 1; i < Lines(readable.out).size(); ++i)
+    got_readable.push_back(JoinedCells(Lines(readable.out)[i]));
+  for (size_t i = 1; i < Lines(exact.out).size(); ++i)
+    got_exact.push_back(JoinedCells(Lines(exact.out)[i]));
+  EXPECT_EQ(got_readable, joined(*short_form));
+  EXPECT_EQ(got_exact, joined(*long_form));
+  // This build's regeneration has a step with more than six digits.
+  EXPECT_NE(readable.out.find("≈"), std::string::npos) << readable.out;
+  EXPECT_EQ(exact.out.find("≈"), std::string::npos) << exact.out;
+  EXPECT_NE(readable.out, exact.out);
+}
 
 }  // namespace
 }  // namespace orrinwick

@@ -327,11 +327,17 @@ TEST_F(SheetToolTest, DiffGivesTheChangeOfEveryNumber) {
   EXPECT_EQ(Row(o.out, "追加 Life"), (std::vector<std::string>{"追加 Life", "0", "+10", "+10"}));
   EXPECT_EQ(Row(o.out, "追加 Mana"), (std::vector<std::string>{"追加 Mana", "0", "0", "0"}));
   EXPECT_EQ(Row(o.out, "普通 Bonus+5"), (std::vector<std::string>{"普通 Bonus+5", "0", "1", "+1"}));
-  // A class name is no figure; an empty life-with-equipment has no number.
+  // A class name is no figure.
   EXPECT_EQ(Row(o.out, "Class"), (std::vector<std::string>{"Class", "Thornwarden", "霧の術者"}));
+  // A shows no life with equipment (it has none): its plain life stands in,
+  // as in the compare window.
+  const SheetState sa = LoadedState(a_, settings_);
   const SheetState sb = LoadedState(b_, settings_);
-  EXPECT_EQ(Row(o.out, "LIFE 追加込み"),
-            (std::vector<std::string>{"LIFE 追加込み", sb.Lbl_RealLife}));
+  ASSERT_EQ(sa.Lbl_RealLife, "");
+  ASSERT_NE(sb.Lbl_RealLife, "");
+  const double with_equipment = *NumberIn(sb.Lbl_RealLife) - NumVal(sa.Lbl_LIFE);
+  EXPECT_EQ(Row(o.out, "LIFE 追加込み"), (std::vector<std::string>{"LIFE 追加込み", sb.Lbl_RealLife,
+                                                                   SignedNumText(with_equipment)}));
   // Strength: 20 + 1 against 10 + 1.
   EXPECT_EQ(Row(o.out, "STR"), (std::vector<std::string>{"STR", "21", "11", "-10"}));
 }
@@ -348,11 +354,18 @@ TEST_F(SheetToolTest, DiffInJsonIsCarriedByTheSecondBuild) {
   EXPECT_NE(diff.find("\"Lbl_LV\": 12,"), std::string::npos) << diff;
   EXPECT_NE(diff.find("\"Lbl_Status\": [-10, 5, -8, 20]"), std::string::npos) << diff;
   EXPECT_NE(diff.find("\"Lbl_Enchant\": [10, 0, 0]"), std::string::npos) << diff;
-  EXPECT_NE(diff.find("\"ClassIndex\": 1,"), std::string::npos) << diff;
+  // The class as its two names, not a difference of class numbers.
+  EXPECT_NE(diff.find("{\"Lbl_Class\": [\"Thornwarden\", \"霧の術者\"], "), std::string::npos)
+      << diff;
+  EXPECT_EQ(diff.find("ClassIndex"), std::string::npos) << diff;
   EXPECT_NE(diff.find("\"AddStat\": [0, 0, 2, 0]"), std::string::npos) << diff;
   EXPECT_NE(diff.find("\"Chk_Bonus\": [1, 0, 0]"), std::string::npos) << diff;
-  // A has no life with equipment: no number on one side, so no member.
-  EXPECT_EQ(diff.find("Lbl_RealLife"), std::string::npos) << diff;
+  // A has no life with equipment: against its plain life, as in the table.
+  const SheetState sa = LoadedState(a_, settings_);
+  const SheetState sb = LoadedState(b_, settings_);
+  const std::string life =
+      "\"Lbl_RealLife\": " + NumText(*NumberIn(sb.Lbl_RealLife) - NumVal(sa.Lbl_LIFE)) + ",";
+  EXPECT_NE(diff.find(life), std::string::npos) << life << "\n" << diff;
 }
 
 TEST(DisplayWidth, CountsEastAsianWidths) {

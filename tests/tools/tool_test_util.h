@@ -60,10 +60,18 @@ inline void PrintTo(const UsageCase& c, std::ostream* os) {
 }
 
 // Exit status 2, nothing on standard output and the usage on standard error.
+// A usage error as GNU tools give one: the reason on one line, then where
+// to read more; not the whole help.
 inline void ExpectUsage(const Output& o) {
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err.find("usage: orrinwick-sheet"), std::string::npos) << o.err;
+  const std::string try_help = "Try 'orrinwick-sheet --help' for more information.\n";
+  ASSERT_GT(o.err.size(), try_help.size()) << o.err;
+  EXPECT_EQ(o.err.substr(o.err.size() - try_help.size()), try_help) << o.err;
+  const std::string reason = o.err.substr(0, o.err.size() - try_help.size());
+  EXPECT_EQ(reason.rfind("orrinwick-sheet: ", 0), 0u) << o.err;
+  EXPECT_EQ(reason.find('\n'), reason.size() - 1) << "more than one line of reason:\n" << o.err;
+  EXPECT_EQ(o.err.find("usage:"), std::string::npos) << o.err;
 }
 
 }  // namespace orrinwick::tool_testing
