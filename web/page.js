@@ -330,6 +330,11 @@ class Page {
   }
 
   ShowTip(el, key) {
+    // A refusal under the field is what the player needs to read first.
+    if (el.getAttribute('aria-invalid') === 'true') {
+      this.HideTip(el);
+      return;
+    }
     const answer = this.core.call('explain', {figure: key});
     const b = answer.breakdown;
     const tip = document.getElementById('tip');
@@ -570,6 +575,8 @@ class Page {
       const change = view.pinned ? view.deltas[key] : null;
       d.hidden = change === null || change === undefined;
       d.textContent = d.hidden ? '' : change;
+      // No change reads in the system's colour for disabled text.
+      d.classList.toggle('none', change === '0');
     }
     this.pinButton.textContent = view.pinned ? this.texts.unpin : this.texts.pin;
     this.pinButton.setAttribute('aria-pressed', String(view.pinned));
@@ -642,6 +649,7 @@ class Page {
     const input = this.inputs.get(key);
     input.setAttribute('aria-invalid', 'true');
     input.setAttribute('aria-errormessage', r.id);
+    this.HideTip(input);
     this.refused = refusal.key;
   }
 
