@@ -20,6 +20,7 @@ import sys
 import tempfile
 import threading
 import time
+import unicodedata
 import unittest
 
 from selenium import webdriver
@@ -266,6 +267,8 @@ class FiguresTest(PageCase):
             ("bonuses", 0, {"Status.LV": "8", "Equip.AddMana": "-3", "Equip.AddMana_P": "25",
                             "Equip.ManaHeal": "12"}),
             ("totals", 5, {"Status.LV": "31", "Status.STR": "60", "Status.ENE": "50"}),
+            # As a Japanese input method types them in full-width mode.
+            ("full_width", 1, {"Status.LV": "１５", "Status.VIT": "３０", "Equip.AddLife": "＋１２"}),
         ]
         for name, cls, fields in rows:
             with self.subTest(build=name):
@@ -280,7 +283,7 @@ class FiguresTest(PageCase):
                 for key, text in fields.items():
                     self.assertEqual(
                         self.el(f'[data-key="{key}"]').get_attribute("value").lstrip("+"),
-                        text.lstrip("+"), key)
+                        unicodedata.normalize("NFKC", text).lstrip("+"), key)
                 self.assert_figures_match_tool()
 
     def test_steps_follow_the_window_and_refusals_are_silent(self):
