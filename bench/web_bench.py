@@ -17,6 +17,7 @@ import argparse
 import gzip
 import os
 import pathlib
+import shutil
 import statistics
 import subprocess
 import sys
@@ -85,6 +86,7 @@ def main():
             "return document.querySelector('[data-caption=\"Lbl_LIFE\"]').textContent")
     finally:
         driver.quit()
+        shutil.rmtree(tmp, ignore_errors=True)
 
     size = len(gzip.compress(page.read_bytes(), 9))
     ratio = statistics.median(ratios)

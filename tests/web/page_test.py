@@ -54,7 +54,8 @@ def make_driver(downloads, width=1280, height=800):
     # Chromium refuses to start as root with its sandbox; users are not root.
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         opts.add_argument("--no-sandbox")
-    opts.add_argument(f"--user-data-dir={tempfile.mkdtemp(prefix='orrinwick-chromium-')}")
+    profile = tempfile.mkdtemp(prefix="orrinwick-chromium-")
+    opts.add_argument(f"--user-data-dir={profile}")
     opts.add_experimental_option("prefs", {
         "download.default_directory": str(downloads),
         "download.prompt_for_download": False,
@@ -62,6 +63,14 @@ def make_driver(downloads, width=1280, height=800):
     opts.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
     d = webdriver.Chrome(service=Service(driver_path), options=opts)
+    # The browser's profile goes with it.
+    quit_browser = d.quit
+
+    def quit_and_clean():
+        quit_browser()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    d.quit = quit_and_clean
     d.execute_cdp_cmd("Browser.setDownloadBehavior",
                       {"behavior": "allow", "downloadPath": str(downloads)})
     return d
