@@ -2,8 +2,10 @@
 // faults of one step (in_place_fault_test.cpp): each report says what the
 // file holds and names whatever was left beside it.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,6 +259,35 @@ TEST_P(SaveFaultRename, BusyFileIsWrittenInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultRename, ::testing::ValuesIn(kRenameCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A real one-file mount, as a container's volume, in a mount namespace of a
+// child's own: the rename over it fails with EBUSY, and the save goes on in
+// place into the mounted file.
+TEST_F(SaveFault, FileMountedOntoAnotherSavesInPlace) {
+  const std::string volume = Path("volume.ini");
+  const std::string file = Path("f.ini");
+  WriteBytes(volume, kOld);
+  WriteBytes(file, "[s]\r\nk=hidden\r\n");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(volume.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(77);
+    }
+    const WriteResult result = Ini_WriteAll({{"s", "k", "new"}}, file);
+    ::_exit(result.ok && result.left.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for this user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(volume), kNew);
+  EXPECT_EQ(ReadBytes(file), "[s]\r\nk=hidden\r\n");
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"f.ini", "volume.ini"}));
+}
 
 // ---- what cannot be removed ---------------------------------------------------
 
