@@ -289,6 +289,34 @@ TEST_F(SaveFault, FileMountedOntoAnotherSavesInPlace) {
   EXPECT_EQ(Entries(dir_), (std::set<std::string>{"f.ini", "volume.ini"}));
 }
 
+// Another program holds the file's lock, as `flock f.ini sleep 5` does: the
+// save in place waits a second, then says the file is in use.
+TEST_F(SaveFault, LockOfAnotherProgramIsSaidSo) {
+  const std::string file = MakeFile(true);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execlp("flock", "flock", file.c_str(), "sleep", "5", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the other program has the lock.
+  bool held = false;
+  for (int i = 0; i < 500 && !held; ++i) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (!held) ::usleep(10'000);
+  }
+  const WriteResult result = held ? Ini_WriteAll({{"s", "k", "new"}}, file) : WriteResult{};
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  if (!held) GTEST_SKIP() << "no flock program";
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, texts::kFileInUse);
+  EXPECT_EQ(ReadBytes(file), kOld);
+  EXPECT_TRUE(Beside().empty()) << *Beside().begin();
+}
+
 // ---- what cannot be removed ---------------------------------------------------
 
 struct LeftCase {
