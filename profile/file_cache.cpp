@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -161,15 +162,68 @@ std::string NotAFile(const struct stat& st) {
 // Room for a file's bytes. A large buffer asks for huge pages before it is
 // first touched: a fresh process would otherwise take a page fault for
 // every 4 KiB of it, which costs more than reading the file.
+// The bytes of the last parse of a file read that nobody uses any more, kept
+// for the next read of a file of about the same size: memory a process gave
+// back and takes anew costs a page fault for every 4 KiB, as much as the read
+// itself for a file of 1 MiB. At most one buffer of at most kKeepBytes.
+struct Spare {
+  std::mutex mutex;  // a read ahead reads on a thread of its own
+  std::string bytes;
+};
+
+Spare& TheSpare() {
+  // Never destroyed: the cache's parses, which end after it at exit, are
+  // recycled into it.
+  static Spare* const spare = new Spare;
+  return *spare;
+}
+
+// A parse's end: its bytes become the spare.
+void Recycle(const ProfileDoc* doc) {
+  std::unique_ptr<ProfileDoc> owned(const_cast<ProfileDoc*>(doc));
+  if (owned->bytes().capacity() > kKeepBytes) return;
+  Spare& spare = TheSpare();
+  const std::lock_guard<std::mutex> lock(spare.mutex);
+  spare.bytes = std::move(*owned).TakeBytes();
+}
+
+// The spare when it fits a file of `size` bytes: room for it, not twice as
+// much, and in the same MiB (the parse's index is laid out by the room).
+bool TakeSpare(std::string& bytes, std::size_t size) {
+  Spare& spare = TheSpare();
+  const std::lock_guard<std::mutex> lock(spare.mutex);
+  const std::size_t room = spare.bytes.capacity();
+  if (room < size || room > 2 * size || room >> 20 != size >> 20) return false;
+  bytes = std::move(spare.bytes);
+  bytes.clear();
+  spare.bytes = std::string();
+  return true;
+}
+
 void ReserveLarge(std::string& bytes, std::size_t size) {
+  if (size >= 4096 && TakeSpare(bytes, size)) return;
   bytes.reserve(size);
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (size < 2 * kHuge) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
-  // Only advice: where the system has no huge pages, nothing changes.
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (size >= 2 * kHuge) {
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+    // Only advice: where the system has no huge pages, nothing changes.
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#if defined(MADV_POPULATE_WRITE)
+  // The memory a freed parse gave back is fresh again for the next file, and
+  // a fault for each of its pages as the read fills them cost as much as the
+  // read (a file of 1 MiB): one call maps them all. Older systems refuse the
+  // advice, and the pages come as before.
+  constexpr std::size_t kPopulateBytes = 256u << 10;
+  constexpr std::uintptr_t kPage = 4096;
+  if (size >= kPopulateBytes) {
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kPage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#endif
 }
 
 Loaded ReadOpen(FileOps& ops, int fd, Loaded& loaded) {
@@ -207,7 +261,8 @@ Loaded ReadOpen(FileOps& ops, int fd, Loaded& loaded) {
     if (n == 0) break;
   }
 
-  loaded.doc = std::make_shared<const ProfileDoc>(std::move(reading).Finish());
+  loaded.doc =
+      std::shared_ptr<const ProfileDoc>(new ProfileDoc(std::move(reading).Finish()), Recycle);
   loaded.status = Loaded::Status::Ok;
   return loaded;
 }

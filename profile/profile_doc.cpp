@@ -110,6 +110,23 @@ std::size_t PartsFor(std::size_t bytes) {
 // goes back to it the moment its part is indexed.
 constexpr std::size_t kMappedBlock = 64u << 10;
 
+// One past the last CR or LF of the n bytes at p, or 0.
+std::size_t LastLineEnd(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (n >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (hits != 0)
+      return n - 16 + 32 - static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(hits)));
+    n -= 16;
+  }
+#endif
+  while (n > 0 && p[n - 1] != '\n' && p[n - 1] != '\r') --n;
+  return n;
+}
+
 // The first CR or LF at or after p, or end.
 const char* FindLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
@@ -479,9 +496,8 @@ void ProfileDoc::Reading::Advance() {
   }
   // Up to the last line end read; where none was found, a later look starts
   // after what was searched, so one long line is searched once.
-  std::size_t bound = n;
   const std::size_t floor = std::max(done_, searched_);
-  while (bound > floor && b[bound - 1] != '\n' && b[bound - 1] != '\r') --bound;
+  std::size_t bound = LastLineEnd(b.data() + floor, n - floor) + floor;
   searched_ = n;
   if (bound == floor) return;
   if (!IsValidUtf8(std::string_view(b).substr(done_, bound - done_))) {

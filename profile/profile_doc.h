@@ -44,6 +44,8 @@ class ProfileDoc {
 
   Encoding encoding() const { return enc_; }
   const std::string& bytes() const { return bytes_; }
+  // The bytes, taken out of a parse no longer used.
+  std::string TakeBytes() && { return std::move(bytes_); }
   // The memory this parse holds, its bytes included.
   std::size_t memory() const;
 
