@@ -8,9 +8,6 @@
 // (build/bin/orrinwick.ini); the files it writes go to a fresh folder under
 // the system's temporary folder, removed at the end.
 #include <benchmark/benchmark.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <ini.h>
 #include <sys/stat.h>
@@ -28,6 +25,8 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/floor.h"
+#include "bench/shapes.h"
 #include "charfile/charfile.h"
 #include "charfile/level_plan.h"
 #include "profile/Mod_IniFile.h"
@@ -331,51 +330,83 @@ BENCHMARK(BM_Ini_Read_Cold)->Apply(SizesAndShapes)->Unit(benchmark::kMicrosecond
 
 // The least any cold read must do, on the same files in the same turn: open,
 // read into a fresh buffer, close, check the bytes are UTF-8, find every line
-// end.
-size_t CountLineEnds(const char* p, size_t n) {
-  size_t count = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(hits)));
-  }
-#endif
-  for (; i < n; ++i) count += (p[i] == '\n') | (p[i] == '\r');
-  return count;
-}
-
+// end (bench/floor.h).
 void BM_Floor(benchmark::State& state) {
   const auto bytes = static_cast<size_t>(state.range(0));
   const std::vector<std::string> paths =
       ProfileCopies(bytes, state.range(1) != 0 ? 1 : 0, kColdCopies);
   size_t next = 0;
   for (auto _ : state) {
-    const int fd = ::open(paths[next].c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const bench::FloorResult r = bench::FloorRead(paths[next]);
+    if (!r.ok) {
       state.SkipWithError("cannot open");
       return;
     }
-    const auto size = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> buffer(new char[size]);
-    size_t have = 0;
-    while (have < size) {
-      const ssize_t n = ::read(fd, buffer.get() + have, size - have);
-      if (n <= 0) break;
-      have += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(IsValidUtf8(std::string_view(buffer.get(), have)));
-    benchmark::DoNotOptimize(CountLineEnds(buffer.get(), have));
+    benchmark::DoNotOptimize(r.line_ends);
     next = (next + 1) % paths.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_Floor)->Apply(SizesAndShapes)->Unit(benchmark::kMicrosecond);
+
+// The shapes a reader must take in time linear in the file (bench/shapes.h):
+// a cold read of each, at 1 MiB and 16 MiB, beside the floor of the same
+// files. Files the cache would keep are read in turn from nine copies, so
+// every read is a miss and drops an older parse, as a program reading another
+// file does; larger ones are never kept, and one copy does.
+constexpr bench::Shape kLinearShapes[] = {bench::Shape::Sections, bench::Shape::OneSection,
+                                          bench::Shape::LongLines, bench::Shape::Comments,
+                                          bench::Shape::Cp932};
+
+std::vector<std::string> ShapeCopies(int64_t shape, size_t bytes) {
+  const bench::Shape s = kLinearShapes[shape];
+  std::ifstream in(Mod_IniFile::IniPath(), std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int copies = bytes > (4u << 20) ? 1 : kColdCopies;
+  std::vector<std::string> paths;
+  std::string text;
+  for (int i = 0; i < copies; ++i) {
+    const fs::path p = WorkDir() / ("shape-" + std::to_string(shape) + "-" + std::to_string(bytes) +
+                                    "-" + std::to_string(i) + ".ini");
+    if (!fs::exists(p)) {
+      if (text.empty()) text = bench::ShapeText(s, bytes, sample);
+      std::ofstream(p, std::ios::binary) << text;
+    }
+    paths.push_back(p.string());
+  }
+  return paths;
+}
+
+void ShapeArgs(benchmark::internal::Benchmark* b) {
+  for (int64_t shape = 0; shape < static_cast<int64_t>(std::size(kLinearShapes)); ++shape)
+    for (int64_t size : {int64_t{1} << 20, int64_t{16} << 20}) b->Args({shape, size});
+}
+
+void BM_Shape_Cold(benchmark::State& state) {
+  const std::vector<std::string> paths =
+      ShapeCopies(state.range(0), static_cast<size_t>(state.range(1)));
+  if (Mod_IniFile::Ini_Read("Last", "Wanted", "", paths[0], Silent()) != "found") {
+    state.SkipWithError("key not found");
+    return;
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Mod_IniFile::Ini_Read("Last", "Wanted", "", paths[next], Silent()));
+    next = (next + 1) % paths.size();
+  }
+}
+BENCHMARK(BM_Shape_Cold)->Apply(ShapeArgs)->Unit(benchmark::kMicrosecond);
+
+void BM_Shape_Floor(benchmark::State& state) {
+  const std::vector<std::string> paths =
+      ShapeCopies(state.range(0), static_cast<size_t>(state.range(1)));
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::FloorRead(paths[next]).line_ends);
+    next = (next + 1) % paths.size();
+  }
+}
+BENCHMARK(BM_Shape_Floor)->Apply(ShapeArgs)->Unit(benchmark::kMicrosecond);
 
 // The memory the cache keeps for one parsed file, per byte of the file:
 // shape 0 a typical file of 1 MiB, 2 a file of a million sections.
