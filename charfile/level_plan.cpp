@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "charfile/charfile_keys.h"
-#include "profile/utf8.h"
 #include "rules/numbers.h"
 #include "texts/feature_texts.h"
 
@@ -17,31 +16,15 @@ std::string AttributeName(int attribute) {
   return FigureLabel({Ctl::Lbl_Status, attribute});
 }
 
-// The text with full-width forms (U+FF01..U+FF5E) as their plain forms, the
-// ideographic blank as a blank and the ideographic comma as a comma: what an
-// input method for Japanese types for "STR=60, VIT=*".
+// The text as the number fields read it (NarrowForms), with the ideographic
+// comma as a comma: what an input method for Japanese types for
+// "STR=60, VIT=*".
 std::string Folded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const Utf8Char u = Utf8CharAt(text, i);
-    if (u.length == 0) {
-      out += text[i++];
-      continue;
-    }
-    const char32_t cp = u.code_point;
-    if (cp >= 0xFF01 && cp <= 0xFF5E) {
-      out += static_cast<char>(cp - 0xFEE0);
-    } else if (cp == 0x3000) {
-      out += ' ';
-    } else if (cp == 0x3001) {
-      out += ',';
-    } else {
-      out.append(text.substr(i, u.length));
-    }
-    i += u.length;
-  }
+  std::string out = NarrowForms(text);
+  static constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
+  for (size_t at = out.find(kIdeographicComma); at != std::string::npos;
+       at = out.find(kIdeographicComma, at + 1))
+    out.replace(at, kIdeographicComma.size(), ",");
   return out;
 }
 

@@ -397,6 +397,8 @@ inline constexpr const char* kToolUsage =
     "       orrinwick-sheet [--settings FILE] --explain FIGURE [--exact] FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] --code FILE.st [FILE.st ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json] [--diff] --from-code CODE [CODE ...]\n"
+    "       orrinwick-sheet [--settings FILE] [--json | --csv] --plan ORDER\n"
+    "                       [--box-levels N,N,N,N,N,N] FILE.st [FILE.st ...]\n"
     "\n"
     "Loads each character file into a fresh sheet, as the window's Load command\n"
     "does, and prints its figures: a table with one column per file, or with\n"
@@ -404,6 +406,15 @@ inline constexpr const char* kToolUsage =
     "gives the change of every figure from A to B. --explain shows, for each\n"
     "file, how one figure comes about: each source and step, in the order the\n"
     "rules compute them, ending in the figure.\n"
+    "\n"
+    "--plan prints, for each file, its class and equipment at every level from\n"
+    "1 to 99 with the points of each level spent in ORDER, as the window's\n"
+    "育成計画 shows it: \"STR=60, DEX=45, VIT=*\" puts points into STR until it\n"
+    "reaches 60, then into DEX until 45, then the rest into VIT; points beyond\n"
+    "the last step stay unspent. The file's level and added points are the\n"
+    "plan's; its taken boxes count from level 1 unless --box-levels says from\n"
+    "which level each box counts. Each level is loaded as Load loads it; a level\n"
+    "Load refuses is marked refused. Each step's first level follows the table.\n"
     "\n"
     "  --settings FILE  the settings file with the class table\n"
     "                   (default: orrinwick.ini beside this program)\n"
@@ -414,6 +425,15 @@ inline constexpr const char* kToolUsage =
     "  --exact          with --explain: every digit of each number, not six\n"
     "  --code           print each build's code, one line each\n"
     "  --from-code      read the arguments as build codes instead of file names\n"
+    "  --plan ORDER     the level plan of each file with this spending order:\n"
+    "                   steps ATTRIBUTE=TOTAL (STR, DEX, VIT or ENE), the last\n"
+    "                   one may be ATTRIBUTE=* (the rest)\n"
+    "  --box-levels N,N,N,N,N,N\n"
+    "                   the level from which each reward box counts, in the\n"
+    "                   window's order: 普通, 悪夢, 地獄 Bonus+5, then 普通, 悪夢,\n"
+    "                   地獄 Life+20; 0 never\n"
+    "  --csv            comma-separated values with a header row (RFC 4180),\n"
+    "                   one line per file and level; with --plan\n"
     "  --help           this text\n"
     "  --version        the program's version\n"
     "\n"
@@ -447,6 +467,36 @@ inline std::string ToolExplainUnknown(std::string_view names, std::string_view g
 inline constexpr const char* kToolExplainAlone = "--explain prints text for each file alone";
 inline constexpr const char* kToolExactWithExplain = "--exact goes with --explain";
 inline constexpr const char* kToolCodeOnly = "--code prints codes only";
+// --plan: its usage errors, the heading over each file's table (the file and
+// the order), the heads of the columns after the figures, the line of each
+// step's first level (or kPlanNotReached), and the head of the file's
+// column in --csv.
+inline constexpr const char* kToolPlanNeedsOrder = "--plan needs a spending order";
+inline std::string ToolPlanBadOrder(std::string_view refusal) {
+  return Fill("--plan: %1", {refusal});
+}
+inline std::string ToolPlanBadOrderFor(std::string_view file, std::string_view refusal) {
+  return Fill("--plan: %1: %2", {file, refusal});
+}
+inline constexpr const char* kToolBoxLevelsNeedsLevels = "--box-levels needs six levels";
+inline std::string ToolBadBoxLevels(std::string_view given) {
+  return Fill("--box-levels takes six levels from 0 (never) to 99, such as 1,0,0,30,0,0; not '%1'",
+              {given});
+}
+inline constexpr const char* kToolPlanOptionsNeedPlan = "--box-levels and --csv go with --plan";
+inline constexpr const char* kToolPlanAlone =
+    "--plan prints a plan, not with --diff, --explain or --code";
+inline constexpr const char* kToolJsonOrCsv = "--json and --csv are two outputs; give one";
+inline std::string ToolPlanHead(std::string_view file, std::string_view order) {
+  return Fill("%1: %2", {file, order});
+}
+inline constexpr const char* kToolPlanReachedColumn = "reached";
+inline constexpr const char* kToolPlanRefusedColumn = "refused";
+inline std::string ToolPlanReached(std::string_view step, std::string_view level) {
+  return Fill("%1: %2", {step, level});
+}
+inline constexpr const char* kToolPlanFileColumn = "file";
+
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
 

@@ -18,6 +18,7 @@
 #include "rules/sheet.h"
 #include "texts/feature_texts.h"
 #include "tools/sheet_explain.h"
+#include "tools/sheet_plan.h"
 
 namespace orrinwick::sheet_tool {
 namespace {
@@ -88,8 +89,8 @@ std::string Pad(const std::string& text, int width, bool right) {
                : text + std::string(static_cast<size_t>(fill), ' ');
 }
 
-// A table: the first column left-aligned labels, the others right-aligned,
-// two blanks between columns, no blanks at a line's end.
+}  // namespace
+
 void PrintTable(const std::vector<std::vector<std::string>>& lines, std::ostream& out) {
   std::vector<int> widths;
   for (const auto& line : lines)
@@ -107,6 +108,8 @@ void PrintTable(const std::vector<std::vector<std::string>>& lines, std::ostream
     out << s << '\n';
   }
 }
+
+namespace {
 
 void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) {
   std::vector<const Loaded*> shown;
@@ -139,6 +142,13 @@ class JsonObject {
     body_ += body_.empty() ? "" : ", ";
     body_ += JsonString(key) + ": " + literal;
   }
+  // Members written already: "\"key\": value, ...".
+  void Append(const std::string& members) {
+    if (members.empty()) return;
+    body_ += body_.empty() ? "" : ", ";
+    body_ += members;
+  }
+  std::string Members() const { return body_; }
   std::string Str() const { return "{" + body_ + "}"; }
 
  private:
@@ -190,17 +200,8 @@ std::string FiguresJson(const Loaded& f, const std::string* diff) {
     o.Add("error", JsonString(f.error));
     return o.Str();
   }
-  const SheetState& s = f.state;
   o.Add("ok", "true");
-  auto shown = [&s](const Figure& figure) -> std::optional<std::string> {
-    const std::string text = FigureText(s, figure);
-    return IsCheck(figure.id.ctl) ? text : JsonString(text);
-  };
-  AddFigures(o, false, shown);
-  o.Add("ClassIndex", JsonInt(s.ClassIndex));
-  o.Add("HScr_LV", JsonInt(s.HScr_LV));
-  o.Add("AddStat", JsonArray(s.AddStat, JsonInt));
-  AddFigures(o, true, shown);
+  o.Append(FigureMembersJson(f.state));
   if (diff) o.Add("diff", *diff);
   return o.Str();
 }
@@ -255,6 +256,20 @@ int UsageError(std::ostream& err, const std::string& what) {
 }
 
 }  // namespace
+
+std::string FigureMembersJson(const SheetState& s) {
+  JsonObject o;
+  auto shown = [&s](const Figure& figure) -> std::optional<std::string> {
+    const std::string text = FigureText(s, figure);
+    return IsCheck(figure.id.ctl) ? text : JsonString(text);
+  };
+  AddFigures(o, false, shown);
+  o.Add("ClassIndex", JsonInt(s.ClassIndex));
+  o.Add("HScr_LV", JsonInt(s.HScr_LV));
+  o.Add("AddStat", JsonArray(s.AddStat, JsonInt));
+  AddFigures(o, true, shown);
+  return o.Members();
+}
 
 int DisplayWidth(std::string_view s) {
   int width = 0;
@@ -343,6 +358,9 @@ struct Options {
   bool exact = false;
   bool code = false;
   bool from_code = false;
+  bool csv = false;
+  std::optional<std::string> plan;  // the spending order of --plan
+  std::optional<BoxLevels> box_levels;
   std::vector<std::string> files;
 };
 
@@ -376,6 +394,20 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
       if (!o.explain) return UsageError(err, texts::ToolExplainUnknown(ExplainedNames(), name));
     } else if (a == "--exact") {
       o.exact = true;
+    } else if (a == "--plan" || a.rfind("--plan=", 0) == 0) {
+      const bool joined = a != "--plan";
+      if (!joined && i + 1 >= args.size()) return UsageError(err, texts::kToolPlanNeedsOrder);
+      o.plan = joined ? a.substr(7) : args[++i];
+      const OrderRead read = ReadSpendingOrder(*o.plan);
+      if (!read.order) return UsageError(err, texts::ToolPlanBadOrder(read.refusal));
+    } else if (a == "--box-levels" || a.rfind("--box-levels=", 0) == 0) {
+      const bool joined = a != "--box-levels";
+      if (!joined && i + 1 >= args.size()) return UsageError(err, texts::kToolBoxLevelsNeedsLevels);
+      const std::string text = joined ? a.substr(13) : args[++i];
+      o.box_levels = ReadBoxLevels(text);
+      if (!o.box_levels) return UsageError(err, texts::ToolBadBoxLevels(text));
+    } else if (a == "--csv") {
+      o.csv = true;
     } else if (a == "--code") {
       o.code = true;
     } else if (a == "--from-code") {
@@ -396,6 +428,9 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
   if (o.explain && (o.json || o.diff)) return UsageError(err, texts::kToolExplainAlone);
   if (o.exact && !o.explain) return UsageError(err, texts::kToolExactWithExplain);
   if (o.code && (o.json || o.diff || o.explain)) return UsageError(err, texts::kToolCodeOnly);
+  if (!o.plan && (o.csv || o.box_levels)) return UsageError(err, texts::kToolPlanOptionsNeedPlan);
+  if (o.plan && (o.diff || o.explain || o.code)) return UsageError(err, texts::kToolPlanAlone);
+  if (o.json && o.csv) return UsageError(err, texts::kToolJsonOrCsv);
   return std::nullopt;
 }
 
@@ -475,7 +510,19 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
     loaded.push_back(LoadOne(file, o.from_code, settings_notifier, err));
     all_ok = all_ok && loaded.back().ok;
   }
-  PrintLoaded(o, loaded, out);
+  if (o.plan) {
+    std::vector<PlannedFile> planned;
+    for (const Loaded& l : loaded) planned.push_back({l.file, l.ok, l.error, l.state});
+    // A total below a file's starting value is known once its class is.
+    if (const std::optional<std::string> fault = PlanOrderFault(planned, *o.plan))
+      return UsageError(err, *fault);
+    const PlanFormat format = o.json  ? PlanFormat::Json
+                              : o.csv ? PlanFormat::Csv
+                                      : PlanFormat::Table;
+    PrintPlans(planned, *o.plan, o.box_levels, format, settings_notifier, out);
+  } else {
+    PrintLoaded(o, loaded, out);
+  }
   return all_ok ? 0 : 1;
 }
 

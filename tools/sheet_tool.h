@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/sheet.h"
+
 namespace orrinwick::sheet_tool {
 
 // Columns a UTF-8 text takes on a terminal: a wide or full-width character 2,
@@ -24,6 +26,14 @@ int DisplayWidth(std::string_view utf8);
 // bytes; only the quote, the backslash and control characters are escaped.
 // Bytes that are not valid UTF-8 become U+FFFD so the output stays valid.
 std::string JsonString(std::string_view utf8);
+
+// The JSON members of a build's figures, as each file's object holds them
+// ("Lbl_Class": ... "Chk_Life": [...]), without braces.
+std::string FigureMembersJson(const SheetState& state);
+
+// A table: the first column left-aligned labels, the others right-aligned,
+// two blanks between columns, no blanks at a line's end.
+void PrintTable(const std::vector<std::vector<std::string>>& lines, std::ostream& out);
 
 // Runs the tool; returns its exit status (0 every file loaded, 1 a file was
 // refused, 2 a usage error or a settings file that cannot be read).

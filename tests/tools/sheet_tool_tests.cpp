@@ -268,7 +268,7 @@ TEST_P(UsageTest, ExitsWithTwoAndTheUsage) {
 INSTANTIATE_TEST_SUITE_P(
     Usage, UsageTest,
     ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"OnlyOptions", {"--json"}},
-                      UsageCase{"UnknownOption", {"--csv", "A"}},
+                      UsageCase{"UnknownOption", {"--tsv", "A"}},
                       UsageCase{"SettingsWithoutFile", {"A", "--settings"}},
                       UsageCase{"SettingsEmpty", {"--settings", "", "A"}},
                       UsageCase{"SettingsEqualsEmpty", {"--settings=", "A"}},
