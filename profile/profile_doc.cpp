@@ -127,6 +127,22 @@ std::size_t LastLineEnd(const char* p, std::size_t n) {
   return n;
 }
 
+// The first '[' at or after p, or end: headers are a few bytes apart in some
+// files, where a call of memchr for each costs more than the search.
+inline const char* FindBracket(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i bracket = _mm_set1_epi8('[');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, bracket));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '[') ++p;
+  return p;
+}
+
 // The first CR or LF at or after p, or end.
 const char* FindLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
@@ -347,12 +363,12 @@ void ProfileDoc::Scan::Run(const ProfileDoc& doc, std::size_t to) {
   const char* const data = doc.bytes_.data();
   const std::size_t body = doc.body_;
   while (pos < to) {
-    const void* hit = std::memchr(data + pos, '[', to - pos);
-    if (hit == nullptr) {
+    const char* const hit = FindBracket(data + pos, data + to);
+    if (hit == data + to) {
       pos = to;
       break;
     }
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    const auto at = static_cast<std::size_t>(hit - data);
     pos = at + 1;
     // A header's '[' is the first non-blank byte of its line. The bytes that
     // end a line are ASCII, never half of a code page 932 character.
