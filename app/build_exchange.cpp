@@ -8,11 +8,13 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QShortcut>
+#include <QToolTip>
 #include <QUrl>
 
 #include "app/Frm_Main.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 
@@ -31,15 +33,34 @@ BuildExchange::BuildExchange(Frm_Main& window) : QObject(&window), window_(windo
 }
 
 void BuildExchange::CopyCode() {
-  if (QClipboard* clipboard = QGuiApplication::clipboard())
-    clipboard->setText(QString::fromStdString(BuildCodeOf(window_.sheet().State())));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return;
+  clipboard->setText(QString::fromStdString(BuildCodeOf(window_.sheet().State())));
+  Tell(QString::fromUtf8(texts::kCodeCopied));
 }
 
 void BuildExchange::Paste() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   const std::string text = clipboard != nullptr ? clipboard->text().toStdString() : std::string();
-  window_.LoadAsOneStep(
-      [&text](Sheet& sheet, Notifier& notify) { return LoadBuildText(sheet, text, notify); });
+  bool loaded = false;
+  window_.LoadAsOneStep([&text, &loaded](Sheet& sheet, Notifier& notify) {
+    LoadResult r = LoadBuildText(sheet, text, notify);
+    loaded = r.ok;
+    return r;
+  });
+  // A second, different code in the text: say which one was taken (a
+  // refusal says it in its box already).
+  if (loaded) {
+    const std::string note = ReadBuildText(text).note;
+    if (!note.empty()) Tell(QString::fromStdString(note));
+  }
+}
+
+void BuildExchange::Tell(const QString& text) {
+  // A moment's tooltip over the window: no control of its own, the layout
+  // as it is.
+  const QPoint at = window_.mapToGlobal(window_.rect().center());
+  QToolTip::showText(at, text, &window_, QRect(), kTellMs);
 }
 
 std::optional<std::string> BuildExchange::DroppedFile(const QMimeData* data) {

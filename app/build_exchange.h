@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -26,9 +27,11 @@ class BuildExchange final : public QObject {
   // Installs the shortcuts and takes the window's drops.
   explicit BuildExchange(Frm_Main& window);
 
-  // The current build's code onto the clipboard.
+  // The current build's code onto the clipboard, with a moment's tooltip
+  // saying so.
   void CopyCode();
-  // Loads the build the clipboard holds; a refusal is one 読込エラー box.
+  // Loads the build the clipboard holds (a code, a character file's text, or
+  // a text with a code in it); a refusal is one 読込エラー box.
   void Paste();
 
   // The character file a drop carries: exactly one local file that is no
@@ -39,6 +42,10 @@ class BuildExchange final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // How long a tooltip from Tell stays.
+  static constexpr int kTellMs = 2000;
+  void Tell(const QString& text);
+
   Frm_Main& window_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/compare_window.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,12 +13,14 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "app/Frm_Main.h"
 #include "app/file_dialogs.h"
 #include "app/window_font.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
+#include "charfile/charfile_keys.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "texts/feature_texts.h"
@@ -35,6 +38,29 @@ std::vector<const Figure*> CompareFigures() {
   return rows;
 }
 
+// The inputs, below the figures, in the character file's key order: the
+// points added to each attribute, the equipment and regeneration bonuses and
+// the boxes (the class and the level are rows of the figures already).
+std::vector<CompareWindow::Row> CompareInputs() {
+  std::vector<CompareWindow::Row> rows;
+  for (const CharFileKey& k : CharFileKeys()) {
+    CompareWindow::Row row;
+    if (k.holds == KeyHolds::AddStat) {
+      row.added = k.control.index;
+      row.name = texts::BreakdownAddedTo(FigureLabel(k.control));
+      row.control = QStringLiteral("AddStat(%1)").arg(k.control.index);
+    } else if (k.holds == KeyHolds::Caption || k.holds == KeyHolds::Box) {
+      row.figure = FindFigure(k.control);
+      row.name = FigureName(*row.figure);
+      row.control = ControlObjectName(k.control);
+    } else {
+      continue;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 QLabel* Cell(QWidget* parent, const QString& object_name, const QString& accessible_name,
              Qt::Alignment align) {
   auto* label = new QLabel(parent);
@@ -46,21 +72,59 @@ QLabel* Cell(QWidget* parent, const QString& object_name, const QString& accessi
   return label;
 }
 
-void Show(QLabel* label, const QString& text) {
-  if (label->text() == text) return;
-  label->setText(text);
+// `note` follows the text in the description, for what the screen does
+// not say in the cell itself.
+void Show(QLabel* label, const QString& text, const QString& note = QString()) {
   // A screen reader reads the value as the description; an empty cell says so.
-  label->setAccessibleDescription(text.isEmpty() ? QString::fromUtf8(texts::kCompareEmptyCell)
-                                                 : text);
+  QString description = text.isEmpty() ? QString::fromUtf8(texts::kCompareEmptyCell) : text;
+  if (!note.isEmpty())
+    description =
+        QString::fromStdString(texts::WithAside(description.toStdString(), note.toStdString()));
+  if (label->text() == text && label->accessibleDescription() == description) return;
+  label->setText(text);
+  label->setAccessibleDescription(description);
   QAccessibleEvent changed(label, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&changed);
+}
+
+// An unchanged row in the palette's disabled text colour, a changed one in
+// the ordinary one: palette roles only, so that every theme keeps its own.
+void Dim(QLabel* label, bool dim) {
+  QPalette palette = label->parentWidget()->palette();
+  if (dim) {
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
+    palette.setColor(QPalette::Active, QPalette::WindowText, disabled);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, disabled);
+  }
+  label->setPalette(palette);
+}
+
+// The compare window reads as a window to a screen reader (AT-SPI "frame"),
+// not as a plain client area.
+QAccessibleInterface* CompareAccessible(const QString& key, QObject* object) {
+  if (key == QLatin1String("orrinwick::CompareWindow") && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  return nullptr;
 }
 
 }  // namespace
 
 CompareWindow::CompareWindow(Frm_Main& window)
     : QWidget(&window, Qt::Window), window_(window), figures_(CompareFigures()) {
-  for (const Figure* f : figures_) rows_.push_back(f->id);
+  for (const Figure* f : figures_) {
+    rows_.push_back(f->id);
+    Row row;
+    row.figure = f;
+    row.name = FigureName(*f);
+    row.control = ControlObjectName(f->id);
+    all_rows_.push_back(std::move(row));
+  }
+  for (Row& row : CompareInputs()) all_rows_.push_back(std::move(row));
+  static const bool accessible = [] {
+    QAccessible::installFactory(CompareAccessible);
+    return true;
+  }();
+  (void)accessible;
   setObjectName(QStringLiteral("Frm_Compare"));
   setWindowTitle(QString::fromUtf8(texts::kCompareTitle));
   setFont(WindowFont());
@@ -71,6 +135,13 @@ CompareWindow::CompareWindow(Frm_Main& window)
   pin->setContext(Qt::WindowShortcut);
   pin->setAutoRepeat(false);
   connect(pin, &QShortcut::activated, this, &CompareWindow::PinCurrent);
+  // Escape and Ctrl+W close it, as a window of its own.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* close_keys = new QShortcut(keys, this);
+    close_keys->setContext(Qt::WindowShortcut);
+    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
+  }
   connect(&window_, &Frm_Main::SheetChanged, this, [this] {
     if (reference_) Refresh();
   });
@@ -105,17 +176,22 @@ void CompareWindow::BuildCells() {
     head->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(head, 0, c);
   }
-  for (size_t r = 0; r < figures_.size(); ++r) {
-    const Figure& figure = *figures_[r];
-    const std::string name = FigureName(figure);
-    const QString control = ControlObjectName(figure.id);
-    const int row = static_cast<int>(r) + 1;
-    grid->addWidget(new QLabel(QString::fromStdString(name), this), row, 0);
+  for (size_t r = 0; r < all_rows_.size(); ++r) {
+    const Row& line = all_rows_[r];
+    const std::string& name = line.name;
+    const QString& control = line.control;
+    // The inputs below the figures, after a gap.
+    const int row = static_cast<int>(r) + 1 + (r >= figures_.size() ? 1 : 0);
+    if (r == figures_.size()) grid->setRowMinimumHeight(row - 1, fontMetrics().height() / 2);
+    auto* row_label = new QLabel(QString::fromStdString(name), this);
+    grid->addWidget(row_label, row, 0);
     const auto cell_name = [&name](const char* column) {
       return QString::fromStdString(texts::CompareCellName(name, column));
     };
     Cells cells;
-    const Qt::Alignment align = figure.kind == FigureKind::Name ? Qt::AlignLeft : Qt::AlignRight;
+    cells.name = row_label;
+    const bool text_only = line.figure != nullptr && line.figure->kind == FigureKind::Name;
+    const Qt::Alignment align = text_only ? Qt::AlignLeft : Qt::AlignRight;
     cells.ref = Cell(this, QStringLiteral("Ref(%1)").arg(control),
                      cell_name(texts::kCompareReference), align);
     cells.cur = Cell(this, QStringLiteral("Cur(%1)").arg(control),
@@ -173,6 +249,9 @@ void CompareWindow::PinCurrent() {
 }
 
 void CompareWindow::ReferenceFromFile() {
+  // The file dialog and a refusal's box belong to the main window, which
+  // takes the keyboard when they close: it comes back here.
+  const KeyboardBack back(*this);
   const std::optional<std::string> path = window_.dialogs().AskOpenPath();
   if (!path) return;
   const LoadDryRun run = TryLoadCharFile(window_.sheet(), *path, window_.notifier());
@@ -182,10 +261,25 @@ void CompareWindow::ReferenceFromFile() {
 }
 
 void CompareWindow::ReferenceFromCode() {
-  const LoadDryRun run =
-      TryLoadBuildText(window_.sheet(), code_->text().toStdString(), window_.notifier());
+  const KeyboardBack back(*this);
+  const std::string text = code_->text().toStdString();
+  const LoadDryRun run = TryLoadBuildText(window_.sheet(), text, window_.notifier());
   if (!run.state) return;  // refused in a box, as pasting it is refused
-  SetReference(*run.state, QString::fromUtf8(texts::kCompareFromCode));
+  // A code found in a longer text beside another: which one was taken.
+  const std::string note = ReadBuildText(text).note;
+  SetReference(*run.state, QString::fromStdString(
+                               note.empty() ? std::string(texts::kCompareFromCode)
+                                            : texts::WithNote(texts::kCompareFromCode, note)));
+}
+
+CompareWindow::KeyboardBack::KeyboardBack(CompareWindow& window)
+    : window_(window), focus_(window.focusWidget()) {}
+
+CompareWindow::KeyboardBack::~KeyboardBack() {
+  if (!window_.isVisible()) return;
+  window_.raise();
+  window_.activateWindow();
+  if (focus_ != nullptr) focus_->setFocus(Qt::OtherFocusReason);
 }
 
 void CompareWindow::SetReference(const SheetState& state, const QString& source) {
@@ -214,16 +308,46 @@ QString CompareWindow::ChangeText(ControlId id) const {
   return c != nullptr ? c->change->text() : QString();
 }
 
+std::string CompareWindow::RowText(const Row& row, const SheetState& state) {
+  return row.figure != nullptr ? FigureText(state, *row.figure)
+                               : IntText(state.AddStat.at(static_cast<size_t>(row.added)));
+}
+
+std::optional<double> CompareWindow::RowChange(const Row& row, const SheetState& before,
+                                               const SheetState& after) {
+  if (row.figure != nullptr) return FigureDelta(*row.figure, before, after);
+  const auto i = static_cast<size_t>(row.added);
+  return static_cast<double>(after.AddStat.at(i)) - before.AddStat.at(i);
+}
+
 void CompareWindow::Refresh() {
   if (!reference_) return;
   const SheetState& current = window_.sheet().State();
-  for (size_t r = 0; r < figures_.size(); ++r) {
-    const Figure& figure = *figures_[r];
+  for (size_t r = 0; r < all_rows_.size(); ++r) {
+    const Row& row = all_rows_[r];
+    const Cells& cells = cells_[r];
     // The same change, read the same way, as the companion tool's --diff.
-    const std::optional<double> change = FigureDelta(figure, *reference_, current);
-    Show(cells_[r].ref, QString::fromStdString(FigureText(*reference_, figure)));
-    Show(cells_[r].cur, QString::fromStdString(FigureText(current, figure)));
-    Show(cells_[r].change, change ? QString::fromStdString(SignedNumText(*change)) : QString());
+    const std::optional<double> change = RowChange(row, *reference_, current);
+    const std::string ref = RowText(row, *reference_);
+    const std::string cur = RowText(row, current);
+    // Where one side shows no figure with equipment, its plain one was taken.
+    QString note;
+    if (row.figure != nullptr) {
+      const SheetState& ref_state = *reference_;
+      for (const auto& [side, other, column] :
+           {std::tuple{&ref_state, &current, texts::kCompareReference},
+            std::tuple{&current, &ref_state, texts::kCompareCurrent}}) {
+        if (!ComparesPlain(*row.figure, *side, *other)) continue;
+        const Figure* plain = PlainFigure(*row.figure);
+        note = QString::fromStdString(
+            texts::CompareAgainstPlain(column, FigureName(*plain), CaptionIn(*side, plain->id)));
+      }
+    }
+    Show(cells.ref, QString::fromStdString(ref));
+    Show(cells.cur, QString::fromStdString(cur));
+    Show(cells.change, change ? QString::fromStdString(MarkedChange(*change)) : QString(), note);
+    const bool unchanged = change ? *change == 0 : ref == cur;
+    for (QLabel* label : {cells.name, cells.ref, cells.cur, cells.change}) Dim(label, unchanged);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/Frm_Main.h"
 #include "app/arrow_hold.h"
 #include "app/fitting_label.h"
+#include "charfile/build_code.h"
 #include "rules/preview.h"
 #include "rules/summary.h"
 
@@ -68,7 +69,7 @@ void Planner::Redo() {
 
 void Planner::CopyBuild() {
   if (QClipboard* clipboard = QGuiApplication::clipboard())
-    clipboard->setText(QString::fromStdString(BuildSummary(window_.sheet().State())));
+    clipboard->setText(QString::fromStdString(SummaryWithCode(window_.sheet().State())));
 }
 
 bool Planner::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include "charfile/crc32.h"
 #include "profile/utf8.h"
 #include "rules/numbers.h"
+#include "rules/summary.h"
 
 namespace orrinwick {
 namespace {
@@ -347,12 +348,122 @@ CodeRead ReadBuildCode(std::string_view text) {
   return read;
 }
 
+namespace {
+
+// A character as reading a code takes it: full-width forms as their ASCII
+// ones, small letters as capitals, O as 0, I and L as 1; 0 for one above
+// ASCII that has no such form.
+struct Folded {
+  char c = 0;
+  size_t length = 1;
+};
+Folded FoldAt(std::string_view text, size_t i) {
+  const Utf8Char u = Utf8CharAt(text, i);
+  Folded f;
+  char32_t cp = u.length != 0 ? u.code_point : static_cast<unsigned char>(text[i]);
+  f.length = u.length != 0 ? u.length : 1;
+  if (cp >= 0xFF01 && cp <= 0xFF5E) cp -= 0xFEE0;
+  if (cp >= 0x80) return f;
+  char c = static_cast<char>(cp);
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c == 'O') c = '0';
+  if (c == 'I' || c == 'L') c = '1';
+  f.c = c;
+  return f;
+}
+
+bool InCode(char c) {
+  return c == '-' || (c != 0 && kAlphabet.find(c) != std::string_view::npos);
+}
+bool IsWordCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+// The code word starting at `start` (a word's start): its end, or npos.
+size_t CodeWordEnd(std::string_view text, size_t start) {
+  const std::string_view format = kBuildCodeFormat;
+  size_t i = start;
+  size_t matched = 0;
+  bool version = false;
+  while (i < text.size()) {
+    const Folded f = FoldAt(text, i);
+    if (!InCode(f.c)) break;
+    i += f.length;
+    if (f.c == '-' || version) continue;
+    if (matched < format.size()) {
+      if (f.c != format[matched]) return std::string_view::npos;
+      ++matched;
+    } else if (f.c >= '1' && f.c <= '9') {
+      version = true;
+    } else {
+      return std::string_view::npos;
+    }
+  }
+  return version ? i : std::string_view::npos;
+}
+
+// The code's characters as the check reads them.
+std::string CodeCharacters(std::string_view code) {
+  return Normalize(code).characters;
+}
+
+}  // namespace
+
+std::optional<CodeFound> FindBuildCode(std::string_view text) {
+  std::optional<CodeFound> found;
+  bool word_start = true;
+  size_t i = 0;
+  while (i < text.size()) {
+    const Folded f = FoldAt(text, i);
+    if (word_start && f.c != '-') {
+      const size_t end = CodeWordEnd(text, i);
+      if (end != std::string_view::npos) {
+        const std::string_view code = text.substr(i, end - i);
+        if (!found) {
+          found = CodeFound{code, false};
+        } else if (CodeCharacters(code) != CodeCharacters(found->code)) {
+          found->another_differs = true;
+          return found;
+        }
+        i = end;
+        word_start = false;
+        continue;
+      }
+    }
+    word_start = !IsWordCharacter(f.c);
+    i += f.length;
+  }
+  return found;
+}
+
+std::string SummaryWithCode(const SheetState& state) {
+  return BuildSummary(state) + BuildCodeOf(state) + "\n";
+}
+
 CodeRead ReadBuildText(std::string_view text) {
-  if (LooksLikeBuildCode(text)) return ReadBuildCode(text);
-  CodeRead read;
-  read.texts = CharFileTextsIn(text);
-  if (!read.texts) read.error = kNotBuildTextMessage;
-  return read;
+  CodeRead whole;
+  if (LooksLikeBuildCode(text)) {
+    whole = ReadBuildCode(text);
+    if (whole.texts) return whole;
+  } else {
+    CodeRead file;
+    file.texts = CharFileTextsIn(text);
+    if (file.texts) return file;
+  }
+  // A code inside the text, as it sits in a chat line.
+  if (const std::optional<CodeFound> found = FindBuildCode(text)) {
+    CodeRead read = ReadBuildCode(found->code);
+    // A text that starts as a code and reads as none either way: the whole
+    // text's reason, which names a stray character where there is one.
+    if (!read.texts && !whole.error.empty()) return whole;
+    if (found->another_differs) {
+      read.note = kSecondCodeIgnored;
+      if (!read.texts) read.error = texts::WithNote(read.error, read.note);
+    }
+    return read;
+  }
+  if (!whole.error.empty()) return whole;
+  return Refusal(kNotBuildTextMessage);
 }
 
 LoadResult LoadBuildCode(Sheet& sheet, std::string_view text, Notifier& notify) {

@@ -50,6 +50,7 @@ inline constexpr int kBuildCodeVersion = 1;
 using texts::kBrokenBuildCodeMessage;
 using texts::kNotBuildCodeMessage;
 using texts::kNotBuildTextMessage;
+using texts::kSecondCodeIgnored;
 using texts::kUnreadableBuildCodeMessage;
 
 // The code of the seventeen values.
@@ -60,7 +61,26 @@ std::string BuildCodeOf(const SheetState& state);
 struct CodeRead {
   std::optional<CharFileTexts> texts;  // the values, when the text could be read
   std::string error;                   // otherwise, why not (for a 読込エラー box)
+  // A code found inside a longer text beside another, different one: that
+  // the first was read (kSecondCodeIgnored); also said in `error`.
+  std::string note;
 };
+
+// A code inside a text as it sits in a chat line ("my build: RWK1-…",
+// "「RWK1-…」", "RWK1-…."): the first word that begins with the format's name
+// and a version digit (in any of the forms reading forgives: small letters,
+// full-width), ending at the first character no code holds (a blank, a full
+// stop, a bracket); hyphens belong to it. `another_differs` when a later
+// word is a different code.
+struct CodeFound {
+  std::string_view code;
+  bool another_differs = false;
+};
+std::optional<CodeFound> FindBuildCode(std::string_view text);
+
+// The summary Ctrl+C copies (rules/summary.h) with the build's code as its
+// last line, so that it pastes back as the build.
+std::string SummaryWithCode(const SheetState& state);
 
 // Reads a code. A text that does not begin with the format's name is no code;
 // a newer version is refused with Load's own newer-format message.
@@ -70,8 +90,9 @@ CodeRead ReadBuildCode(std::string_view text);
 // are the format's name.
 bool LooksLikeBuildCode(std::string_view text);
 
-// A pasted text: a code, or the contents of a character file, read by the
-// same rules as a file. Any other text is refused with kNotBuildTextMessage.
+// A pasted text: a code, the contents of a character file (read by the same
+// rules as a file), or a text with a code inside it (FindBuildCode). Any
+// other text is refused with kNotBuildTextMessage.
 CodeRead ReadBuildText(std::string_view text);
 
 // Loads a code as LoadCharTexts loads its values: the same checks, and one

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "rules/numbers.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick {
 
@@ -110,6 +111,13 @@ std::optional<double> FigureDelta(const Figure& figure, const SheetState& before
     return CaptionIn(s, ComparesPlain(figure, s, other) ? figure.row : figure.id);
   };
   return ShownChange(side(before, after), side(after, before));
+}
+
+std::string MarkedChange(double change) {
+  const std::string text = SignedNumText(change);
+  if (change > 0) return texts::CompareRise(text);
+  if (change < 0) return texts::CompareFall(text);
+  return text;
 }
 
 std::string FigureLabel(ControlId id) {

@@ -93,6 +93,10 @@ bool ComparesPlain(const Figure& figure, const SheetState& side, const SheetStat
 std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
                                   const SheetState& after);
 
+// A change as a comparison shows it, marked by its direction: "▲+12",
+// "▼-838", "0".
+std::string MarkedChange(double change);
+
 // The name of the figure a caption or box shows; empty for a scroll bar.
 std::string FigureLabel(ControlId id);
 

@@ -132,6 +132,15 @@ inline std::string BuildCodeBadCharacter(std::string_view character) {
 }
 // Pasted text that is neither a code nor a character file's contents.
 inline constexpr const char* kNotBuildTextMessage = "ビルドコードでもキャラデータでもありません";
+// A text with two different codes in it: the first is the one read.
+inline constexpr const char* kSecondCodeIgnored =
+    "別のビルドコードもありますが、最初のコードを読みました";
+// A refusal with such a note under it.
+inline std::string WithNote(std::string_view message, std::string_view note) {
+  return Fill("%1\n%2", {message, note});
+}
+// Ctrl+Shift+C: a tooltip at the window for a moment.
+inline constexpr const char* kCodeCopied = "ビルドコードをコピーしました";
 
 // The compare window "比較" (app/compare_window.h): its title, the heads of
 // its columns (the reference, the current build, the change), the cells'
@@ -147,6 +156,22 @@ inline std::string CompareCellName(std::string_view figure, std::string_view col
 }
 // An empty cell, for a screen reader.
 inline constexpr const char* kCompareEmptyCell = "なし";
+// A change marked by its direction: "▲+12", "▼-838"; no change is "0".
+inline std::string CompareRise(std::string_view change) {
+  return Fill("▲%1", {change});
+}
+inline std::string CompareFall(std::string_view change) {
+  return Fill("▼%1", {change});
+}
+// For a screen reader: a change of a figure with equipment taken against
+// the other column's plain figure, as it shows no figure with equipment.
+inline std::string CompareAgainstPlain(std::string_view column, std::string_view plain,
+                                       std::string_view value) {
+  return Fill("%1は %2 %3 と比較", {column, plain, value});
+}
+inline std::string WithAside(std::string_view text, std::string_view aside) {
+  return Fill("%1（%2）", {text, aside});
+}
 inline constexpr const char* kCompareFromPin = "基準: 固定した値 (Ctrl+D)";
 inline std::string CompareFromFile(std::string_view file_name) {
   return Fill("基準: %1", {file_name});

@@ -63,6 +63,14 @@ QJsonValue Member(const QJsonObject& o, const Figure& f) {
   return ArraySize(f.id.ctl) > 1 ? v.toArray().at(f.id.index) : v;
 }
 
+// A change as the window marks it: ▲ up, ▼ down.
+QString Marked(double change) {
+  const QString text = QString::fromStdString(SignedNumText(change));
+  if (change > 0) return QStringLiteral("▲") + text;
+  if (change < 0) return QStringLiteral("▼") + text;
+  return text;
+}
+
 // "" when every cell of the compare window shows what `orrinwick-sheet --json
 // --diff REF CUR` gives for the reference and the current build.
 QString CellsAgainstTool(Harness& h, CompareWindow* compare, const QString& tag) {
@@ -80,8 +88,7 @@ QString CellsAgainstTool(Harness& h, CompareWindow* compare, const QString& tag)
   for (const ControlId& id : compare->rows()) {
     const Figure& f = *FindFigure(id);
     const QJsonValue change = Member(diff, f);
-    const QString want_change =
-        change.isDouble() ? QString::fromStdString(SignedNumText(change.toDouble())) : QString();
+    const QString want_change = change.isDouble() ? Marked(change.toDouble()) : QString();
     const QString name = QString::fromStdString(FigureName(f));
     if (compare->RefText(id) != Member(a, f).toString())
       return QStringLiteral("%1 %2: reference %3, tool %4")
@@ -118,7 +125,7 @@ class CompareTests : public QObject {
     // The main window still takes input, and the comparison follows it.
     ClickBox(h, "Chk_Bonus(0)");
     QCOMPARE(h.window().sheet().State().Chk_Bonus[0], int16_t{1});
-    QCOMPARE(compare->ChangeText({Ctl::Lbl_Bonus}), QStringLiteral("+5"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Bonus}), QStringLiteral("▲+5"));
     // The rows are the window's class, level, unspent and derived figures.
     QCOMPARE(compare->rows().size(), size_t{13});
     QCOMPARE(QString::fromStdString(FigureName(*FindFigure(compare->rows().back()))),
@@ -175,7 +182,7 @@ class CompareTests : public QObject {
     CompareWindow* compare = Pin(h);
     LevelUp(h, 3);
     Spin(h, "HScr_Status(0)", true);
-    QCOMPARE(compare->ChangeText({Ctl::Lbl_LV}), QStringLiteral("+3"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_LV}), QStringLiteral("▲+3"));
     // From the compare window itself, where the focus now may be.
     compare->activateWindow();
     QTRY_VERIFY(QApplication::activeWindow() == compare);
@@ -340,6 +347,198 @@ class CompareTests : public QObject {
     QCOMPARE(h.dialogs.open_asked, 1);
   }
 
+  // Up and down marked ▲ and ▼; a row without change in the palette's
+  // disabled text colour, a changed one in the ordinary one.
+  void ChangesAreMarkedAndUnchangedRowsDimmed() {
+    Harness h;
+    QVERIFY(h.Show());
+    LevelUp(h, 5);
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    QTest::keyClick(&h.window(), Qt::Key_Z, Qt::ControlModifier);  // one level less
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_LV}), QStringLiteral("▼-1"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Bonus}), QStringLiteral("▼-5"));
+    Spin(h, "HScr_Status(2)", true);
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Status, 2}), QStringLiteral("▲+1"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Bonus}), QStringLiteral("▼-6"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Status, 0}), QStringLiteral("0"));
+    const QColor disabled = compare->palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor normal = compare->palette().color(QPalette::Active, QPalette::WindowText);
+    QVERIFY(disabled != normal);
+    for (const char* cell :
+         {"Ref(Lbl_Status(0))", "Cur(Lbl_Status(0))", "Chg(Lbl_Status(0))", "Chg(Chk_Bonus(1))"}) {
+      auto* label = Child<QLabel>(compare, cell);
+      QVERIFY2(label != nullptr, cell);
+      QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), disabled);
+    }
+    for (const char* cell : {"Ref(Lbl_LV)", "Chg(Lbl_LV)", "Chg(Lbl_Status(2))"}) {
+      auto* label = Child<QLabel>(compare, cell);
+      QVERIFY2(label != nullptr, cell);
+      QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), normal);
+    }
+    // Pinned again, every row is unchanged and dimmed, its name too.
+    Press(compare, Qt::Key_D, Qt::ControlModifier);
+    for (QLabel* label : compare->findChildren<QLabel*>())
+      if (label->objectName().startsWith(QLatin1String("Chg(")) ||
+          label->text() == QStringLiteral("VIT"))
+        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), disabled);
+  }
+
+  // The inputs behind a change, below the figures: added points, bonuses and
+  // boxes, each with its change.
+  void InputRowsShowTheCause() {
+    Harness h;
+    QVERIFY(h.Show());
+    LevelUp(h, 3);
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    Spin(h, "HScr_Status(2)", true, 2);
+    Spin(h, "HScr_Enchant(0)", true, 3);
+    Spin(h, "HScr_ManaHeal", true);
+    ClickBox(h, "Chk_Life(1)");
+    const auto cells = [compare](const char* control) {
+      QStringList texts;
+      for (const char* column : {"Ref(%1)", "Cur(%1)", "Chg(%1)"}) {
+        auto* label = compare->findChild<QLabel*>(QString::fromLatin1(column).arg(control));
+        texts << (label != nullptr ? label->text() : QStringLiteral("<none>"));
+      }
+      return texts;
+    };
+    QCOMPARE(cells("AddStat(2)"), (QStringList{"0", "2", "▲+2"}));
+    QCOMPARE(cells("AddStat(0)"), (QStringList{"0", "0", "0"}));
+    QCOMPARE(cells("Lbl_Enchant(0)"), (QStringList{"0", "+3", "▲+3"}));
+    QCOMPARE(cells("Lbl_ManaHeal"), (QStringList{"0", "+1", "▲+1"}));
+    QCOMPARE(cells("Chk_Life(1)"), (QStringList{"0", "1", "▲+1"}));
+    QCOMPARE(cells("Chk_Bonus(2)"), (QStringList{"0", "0", "0"}));
+    // Named as the window names them, below the figures.
+    auto* vit = compare->findChild<QLabel*>(QStringLiteral("Chg(AddStat(2))"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(vit)->text(QAccessible::Name),
+             QStringLiteral("VIT 振り分け 変化"));
+    auto* life = compare->findChild<QLabel*>(QStringLiteral("Ref(Lbl_RealLife)"));
+    QVERIFY(vit->mapTo(compare, QPoint()).y() > life->mapTo(compare, QPoint()).y());
+  }
+
+  // A reference with equipment life against a build without: the change is
+  // against the plain life, and a screen reader is told so.
+  void EquipmentLifeAgainstAPlainFigure() {
+    Harness h;
+    QVERIFY(h.Show());
+    LevelUp(h, 4);
+    Spin(h, "HScr_Enchant(0)", true, 5);
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    const QString with = compare->RefText({Ctl::Lbl_RealLife});
+    QVERIFY2(!with.isEmpty(), qPrintable(with));
+    Spin(h, "HScr_Enchant(0)", false, 5);
+    Spin(h, "HScr_Status(2)", true);
+    QCOMPARE(compare->CurText({Ctl::Lbl_RealLife}), QString());
+    const QString life = compare->CurText({Ctl::Lbl_LIFE});
+    const double change = life.toDouble() - with.mid(1, with.size() - 2).toDouble();
+    QVERIFY(change < 0);
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_RealLife}), Marked(change));
+    auto* cell = compare->findChild<QLabel*>(QStringLiteral("Chg(Lbl_RealLife)"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description),
+             Marked(change) + QStringLiteral("（現在は LIFE %1 と比較）").arg(life));
+    // The tool compares the same way.
+    QCOMPARE(CellsAgainstTool(h, compare, QStringLiteral("equipment")), QString());
+    // With equipment on both sides again, nothing is said.
+    Spin(h, "HScr_Enchant(0)", true);
+    QCOMPARE(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description),
+             cell->text());
+  }
+
+  // Its file dialog and a refusal's box belong to the main window, which
+  // takes the keyboard as they close: the keyboard comes back to 比較.
+  void KeyboardComesBackAfterItsDialogs_data() {
+    QTest::addColumn<QString>("answer");  // the file chosen; empty: cancelled
+    QTest::newRow("cancelled") << QString();
+    QTest::newRow("refused file") << QStringLiteral("not-a-build.st");
+  }
+  void KeyboardComesBackAfterItsDialogs() {
+    QFETCH(QString, answer);
+    Harness h;
+    QVERIFY(h.Show());
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    compare->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), compare);
+    auto* file = Child<QPushButton>(compare, "Btn_RefFile");
+    file->setFocus(Qt::TabFocusReason);
+    if (!answer.isEmpty()) {
+      WriteBytes(h.PathUtf8(answer), "[Other]\nkey=1\n");
+      h.dialogs.answers.push_back(h.PathUtf8(answer));
+    }
+    // As a closing dialog does: the main window becomes active.
+    h.dialogs.on_answer = [&h] {
+      h.window().activateWindow();
+      QTRY_COMPARE(QApplication::activeWindow(), &h.window());
+    };
+    QTest::keyClick(file, Qt::Key_Space);
+    QCOMPARE(h.dialogs.open_asked, 1);
+    QCOMPARE(h.notifier.boxes.size(), answer.isEmpty() ? size_t{0} : size_t{1});
+    QTRY_COMPARE(QApplication::activeWindow(), compare);
+    QCOMPARE(QApplication::focusWidget(), file);
+  }
+
+  void EscapeAndCtrlWCloseIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+  }
+  void EscapeAndCtrlWCloseIt() {
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    Harness h;
+    QVERIFY(h.Show());
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    compare->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), compare);
+    Press(compare, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(mods));
+    QTRY_VERIFY(!compare->isVisible());
+    QVERIFY(!compare->reference().has_value());
+    QVERIFY(h.window().isVisible());
+  }
+
+  void ReadsAsAWindow() {
+    Harness h;
+    QVERIFY(h.Show());
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(compare);
+    QVERIFY(iface != nullptr);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("比較"));
+  }
+
+  // The code field finds a code as it sits in a chat line.
+  void CodeFieldFindsTheCodeInAChatLine_data() {
+    QTest::addColumn<QString>("around");  // %1 is the code
+    QTest::newRow("after words") << "my build: %1";
+    QTest::newRow("in brackets") << "「%1」";
+    QTest::newRow("full stop after it") << "%1.";
+    QTest::newRow("in a Japanese sentence") << "ビルドは%1です。";
+  }
+  void CodeFieldFindsTheCodeInAChatLine() {
+    QFETCH(QString, around);
+    Harness h;
+    QVERIFY(h.Show());
+    LevelUp(h, 7);
+    ClickBox(h, "Chk_Bonus(0)");
+    const SheetState built = h.window().sheet().Snapshot();
+    const QString code = QString::fromStdString(BuildCodeOf(built));
+    QTest::keyClick(&h.window(), Qt::Key_Z, Qt::ControlModifier);
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    auto* field = Child<QLineEdit>(compare, "Txt_RefCode");
+    field->setText(around.arg(code));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QVERIFY(compare->reference().has_value());
+    QCOMPARE(*compare->reference(), built);
+  }
+
   void EveryCellHasAnAccessibleNameAndText() {
     Harness h;
     QVERIFY(h.Show());
@@ -362,13 +561,14 @@ class CompareTests : public QObject {
       const QString description = iface->text(QAccessible::Description);
       QCOMPARE(description, label->text().isEmpty() ? QStringLiteral("なし") : label->text());
     }
-    QCOMPARE(cells, static_cast<int>(compare->rows().size()) * 3);
+    // The figures, then the inputs: four added points, four bonuses, six boxes.
+    QCOMPARE(cells, static_cast<int>(compare->rows().size() + 14) * 3);
     QVERIFY(names.contains(QStringLiteral("LIFE 追加込み 基準")));
     QVERIFY(names.contains(QStringLiteral("Level 変化")));
     QCOMPARE(QAccessible::queryAccessibleInterface(
                  compare->findChild<QLabel*>(QStringLiteral("Chg(Lbl_LV)")))
                  ->text(QAccessible::Description),
-             QStringLiteral("+2"));
+             QStringLiteral("▲+2"));
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <memory>
 
@@ -118,6 +119,80 @@ class ExchangeTests : public QObject {
     // One undo step takes the whole paste back.
     Undo(h);
     QCOMPARE(Differs(h, other), QString());
+  }
+
+  // A code as it sits in a chat line loads; the words around it are ignored.
+  void PasteFindsTheCodeInAChatLine_data() {
+    QTest::addColumn<QString>("around");  // %1 is the code
+    QTest::newRow("after words") << "my build: %1";
+    QTest::newRow("in brackets") << "「%1」";
+    QTest::newRow("full stop after it") << "%1.";
+    QTest::newRow("with a line around it") << "見て\n%1\nどう？";
+  }
+  void PasteFindsTheCodeInAChatLine() {
+    QFETCH(QString, around);
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    CopyCode(h);
+    const QString code = QGuiApplication::clipboard()->text();
+    Spin(h, "HScr_Class", false);
+    const SheetState other = h.window().sheet().Snapshot();
+    Paste(h, around.arg(code));
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, built), QString());
+    Undo(h);
+    QCOMPARE(Differs(h, other), QString());
+  }
+
+  // Two different codes: the first is loaded, and a tooltip says so.
+  void TwoCodesLoadTheFirstAndSaySo() {
+    Harness h;
+    QVERIFY(h.Show());
+    const QString start = QString::fromStdString(BuildCodeOf(h.window().sheet().State()));
+    MakeBuild(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    const QString code = QString::fromStdString(BuildCodeOf(built));
+    Spin(h, "HScr_Class", false);
+    Paste(h, QStringLiteral("mine: %1, yours: %2").arg(code, start));
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, built), QString());
+    QTRY_COMPARE(QToolTip::text(),
+                 QStringLiteral("別のビルドコードもありますが、最初のコードを読みました"));
+  }
+
+  // Ctrl+C copies the readable summary with the code as its last line, and
+  // Ctrl+V reads it back.
+  void CopiedSummaryPastesBack() {
+    Harness h;
+    QVERIFY(h.Show());
+    MakeBuild(h);
+    const SheetState built = h.window().sheet().Snapshot();
+    Press(h, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QVERIFY2(copied.startsWith(QStringLiteral("Class : ")), qPrintable(copied));
+    const QStringList lines = copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.last(), QString::fromStdString(BuildCodeOf(built)));
+    Spin(h, "HScr_Class", false);
+    ClickBox(h, "Chk_Bonus(0)");
+    Press(h, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    QCOMPARE(Differs(h, built), QString());
+  }
+
+  // Ctrl+Shift+C says, for a moment, that the code was copied.
+  void CopyingTheCodeShowsATooltip() {
+    Harness h;
+    QVERIFY(h.Show());
+    QToolTip::hideText();
+    QVERIFY(!QToolTip::isVisible());
+    CopyCode(h);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("ビルドコードをコピーしました"));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("RWK1-")));
+    // It goes again by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 10000);
   }
 
   // A paste while an arrow is still held down is an undo step of its own, not

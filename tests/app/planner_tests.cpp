@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "rules/numbers.h"
 #include "rules/preview.h"
@@ -309,7 +310,8 @@ class PlannerTests : public QObject {
     clipboard->setText(QStringLiteral("stale"));
     Press(h, Qt::Key_C, Qt::ControlModifier);
     const QString text = clipboard->text();
-    QCOMPARE(text, QString::fromStdString(BuildSummary(before)));
+    // The summary, then the build's code as its last line.
+    QCOMPARE(text, QString::fromStdString(BuildSummary(before) + BuildCodeOf(before) + "\n"));
     // In the window's own words, as it shows them now.
     QVERIFY(text.contains(QStringLiteral("Class : ") + h.Text(QStringLiteral("Lbl_Class"))));
     QVERIFY(text.contains(QStringLiteral("DEX : ") + h.Text(QStringLiteral("Lbl_Status(1)")) +

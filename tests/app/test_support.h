@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,11 +35,15 @@ class ScriptedDialogs final : public FileDialogs {
     return Next();
   }
   std::deque<std::optional<std::string>> answers;
+  // Run as each question is answered: what the dialog's closing does to the
+  // focus, for one.
+  std::function<void()> on_answer;
   int open_asked = 0;
   int save_asked = 0;
 
  private:
   std::optional<std::string> Next() {
+    if (on_answer) on_answer();
     if (answers.empty()) return std::nullopt;
     std::optional<std::string> a = answers.front();
     answers.pop_front();

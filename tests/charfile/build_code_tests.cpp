@@ -413,6 +413,126 @@ INSTANTIATE_TEST_SUITE_P(
                  "PGのVersionが古い為読めません"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A code as it sits in a chat line: the word that begins with the format's
+// name and version, up to the first character no code holds.
+struct FindCase {
+  const char* name;
+  const char* around;  // "%" stands for the code, "&" for another one
+  bool found;
+  bool another_differs;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FindTest : public ::testing::TestWithParam<FindCase> {};
+
+std::string Around(std::string_view around, const std::string& code, const std::string& other) {
+  std::string out;
+  for (char c : around) {
+    if (c == '%') {
+      out += code;
+    } else if (c == '&') {
+      out += other;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TEST_P(FindTest, FindsTheFirstCodeWord) {
+  const FindCase& c = GetParam();
+  const std::string code = CodeOf(StartValues());
+  const std::string other = CodeOf(With(StartValues(), "Status", "LV", "30"));
+  const std::string text = Around(c.around, code, other);
+  const std::optional<CodeFound> found = FindBuildCode(text);
+  ASSERT_EQ(found.has_value(), c.found) << text;
+  if (!found) return;
+  EXPECT_EQ(found->another_differs, c.another_differs) << text;
+  // The first code's very characters, as they stand in the text.
+  const CodeRead read = ReadBuildCode(found->code);
+  ASSERT_TRUE(read.texts) << found->code << ": " << read.error;
+  EXPECT_EQ(*read.texts, StartValues());
+  EXPECT_EQ(text.find(found->code), text.find(code)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChatLines, FindTest,
+    ::testing::Values(FindCase{"Alone", "%", true, false},
+                      FindCase{"AfterWords", "my build: %", true, false},
+                      FindCase{"InJapaneseBrackets", "「%」", true, false},
+                      FindCase{"FullStopAfter", "%.", true, false},
+                      FindCase{"CommaAndMore", "try %, it is good", true, false},
+                      FindCase{"InAJapaneseSentence", "ビルドは%です。", true, false},
+                      FindCase{"InParentheses", "(%)", true, false},
+                      FindCase{"OnALineOfItsOwn", "Class : X\nLevel : 1\n%\n", true, false},
+                      FindCase{"TheSameCodeTwice", "% or %", true, false},
+                      FindCase{"TwoDifferentCodes", "% then &", true, true},
+                      FindCase{"NoCode", "level 40 with all VIT", false, false},
+                      FindCase{"PrefixInsideAWord", "xRWK1-AB", false, false},
+                      FindCase{"PrefixWithoutVersion", "RWK is the format", false, false},
+                      FindCase{"PrefixAndALetter", "RWKS are fun", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindBuildCodeTest, ReadingForgivesTheFoundWordToo) {
+  const std::string code = CodeOf(StartValues());
+  std::string lower;
+  for (char c : code) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string chat = "see " + lower + "!";
+  const std::optional<CodeFound> found = FindBuildCode(chat);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->code, lower);
+  // Full-width, as an input method types it.
+  const std::string typed = "\uFF32\uFF37\uFF2B\uFF11-" + code.substr(5) + "\u3002";
+  const std::optional<CodeFound> wide = FindBuildCode(typed);
+  ASSERT_TRUE(wide);
+  EXPECT_TRUE(ReadBuildCode(wide->code).texts);
+}
+
+TEST_F(BuildTextTest, ACodeInAChatLineLoads) {
+  const std::string code = BuildCodeOf(other_.State());
+  for (const std::string& text : {"my build: " + code, "「" + code + "」", code + "."}) {
+    Sheet sheet;
+    sheet.StartUp();
+    const LoadResult r = LoadBuildText(sheet, text, rec_);
+    EXPECT_TRUE(r.ok) << text << ": " << r.error;
+    EXPECT_TRUE(sheet.State() == other_.State()) << text;
+    EXPECT_EQ(ReadBuildText(text).note, "") << text;
+  }
+  EXPECT_TRUE(rec_.boxes.empty());
+}
+
+TEST_F(BuildTextTest, TwoDifferentCodesTakeTheFirstAndSaySo) {
+  Sheet level30;
+  level30.StartUp();
+  level30.SetValue({Ctl::HScr_LV}, 30);
+  const std::string first = BuildCodeOf(level30.State());
+  const std::string second = BuildCodeOf(other_.State());
+  const CodeRead read = ReadBuildText("A: " + first + "\nB: " + second);
+  ASSERT_TRUE(read.texts) << read.error;
+  EXPECT_EQ(*read.texts, CharFileTextsOf(level30.State()));
+  EXPECT_EQ(read.note, "別のビルドコードもありますが、最初のコードを読みました");
+  // A broken first code says so, and names the second one too.
+  const CodeRead broken = ReadBuildText("A: " + first.substr(0, 20) + " B: " + second);
+  EXPECT_FALSE(broken.texts);
+  EXPECT_EQ(broken.error,
+            "ビルドコードが正しくありません（打ち間違いか、途中で切れています）\n"
+            "別のビルドコードもありますが、最初のコードを読みました");
+}
+
+TEST_F(BuildTextTest, TheSummaryPastesBackAsTheBuild) {
+  const std::string summary = SummaryWithCode(other_.State());
+  const std::string code = BuildCodeOf(other_.State());
+  // The readable summary first, the code its last line.
+  EXPECT_EQ(summary.rfind(code + "\n"), summary.size() - code.size() - 1);
+  EXPECT_EQ(summary.find("Class : "), 0u) << summary;
+  const LoadResult r = LoadBuildText(sheet_, summary, rec_);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(sheet_.State() == other_.State());
+}
+
 // The table the browser build checks codes with gives zlib's CRC for every
 // length up to a few blocks and for every byte value in every position.
 TEST(Crc32Test, TableEqualsZlib) {
