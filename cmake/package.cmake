@@ -27,6 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET orrinwick)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
+  # Qt's own catalogs, for the file dialogs and message boxes in the user's
+  # language; without them those stay in Qt's English.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -66,6 +66,9 @@ done
 for needed in fonts-ipafont-gothic libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   [ -n "${named[$needed]:-}" ] || fail "Depends lacks $needed"
 done
+# Qt's translations for the dialogs Qt draws, which the README promises.
+[ "$(field Recommends)" = qt6-translations-l10n ] \
+  || fail "Recommends is '$(field Recommends)', not qt6-translations-l10n"
 
 # The file list, with modes and owners, is exactly the expected one.
 dpkg-deb -c "$deb" | awk '{ line = $1 " " $2 " " $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }' \
