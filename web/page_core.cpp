@@ -103,6 +103,23 @@ const char* KindName(FigureKind k) {
   return "";
 }
 
+// A request's member of the expected type, or the default: a request of the
+// wrong shape does nothing rather than stop the page.
+std::string Text(const json& req, const char* name, std::string def = {}) {
+  const auto it = req.find(name);
+  return it != req.end() && it->is_string() ? it->get<std::string>() : def;
+}
+int Number(const json& req, const char* name, int def) {
+  const auto it = req.find(name);
+  if (it == req.end() || !it->is_number_integer()) return def;
+  const auto v = it->get<long long>();
+  return v < -32768 || v > 32767 ? def : static_cast<int>(v);
+}
+bool Flag(const json& req, const char* name, bool def) {
+  const auto it = req.find(name);
+  return it != req.end() && it->is_boolean() ? it->get<bool>() : def;
+}
+
 // Messages an action raised, as the window would show them one box each.
 class Messages final : public Notifier {
  public:
@@ -122,37 +139,37 @@ class Messages final : public Notifier {
 class Page {
  public:
   json Handle(const json& req) {
-    const std::string op = req.value("op", "");
+    const std::string op = Text(req, "op");
     json out = {{"ok", true}};
     if (op == "meta") return Meta();
     if (op == "start") {
-      Start(req.value("settings", std::string(kSampleSettingsPath)));
+      Start(Text(req, "settings", kSampleSettingsPath));
     } else if (!sheet_) {
       Start(kSampleSettingsPath);
     }
     if (op == "step") {
-      Step(req.value("bar", ""), req.value("up", true));
+      Step(Text(req, "bar"), Flag(req, "up", true));
     } else if (op == "level") {
-      Act([&](Sheet& s) { SetLevel(s, req.value("value", 1)); });
+      Act([&](Sheet& s) { SetLevel(s, Number(req, "value", 1)); });
     } else if (op == "box") {
-      if (std::optional<ControlId> id = ControlByKey(req.value("box", ""));
-          id && IsCheck(id->ctl)) {
-        const auto v = static_cast<int16_t>(req.value("value", 0) == 1 ? 1 : 0);
+      if (std::optional<ControlId> id = ControlByKey(Text(req, "box")); id && IsCheck(id->ctl)) {
+        const auto v = static_cast<int16_t>(Number(req, "value", 0) == 1 ? 1 : 0);
         Act([&](Sheet& s) { s.UserSetValue(*id, v); });
       }
     } else if (op == "class") {
-      const int index = req.value("index", 0);
+      const int index = Number(req, "index", 0);
       Act([&](Sheet& s) { SelectClass(s, index); });
     } else if (op == "entry") {
-      out["refusal"] = Entry(req.value("fields", json::object()));
+      const auto fields = req.find("fields");
+      out["refusal"] = Entry(fields != req.end() && fields->is_object() ? *fields : json::object());
     } else if (op == "code") {
-      const std::string text = req.value("text", "");
+      const std::string text = Text(req, "text");
       out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
     } else if (op == "load") {
-      const std::string path = req.value("path", "");
+      const std::string path = Text(req, "path");
       out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadCharFile(s, path, n); });
     } else if (op == "save") {
-      out["ok"] = SaveCharFile(*sheet_, req.value("path", ""), messages_);
+      out["ok"] = SaveCharFile(*sheet_, Text(req, "path"), messages_);
     } else if (op == "undo" || op == "redo") {
       const std::optional<SheetState> to =
           op == "undo" ? history_.Undo(sheet_->Snapshot()) : history_.Redo(sheet_->Snapshot());
@@ -162,7 +179,7 @@ class Page {
     } else if (op == "unpin") {
       pinned_.reset();
     } else if (op == "explain") {
-      out["breakdown"] = Explain(req.value("figure", ""));
+      out["breakdown"] = Explain(Text(req, "figure"));
     }
     out["view"] = View();
     out["messages"] = messages_.Take();
@@ -232,9 +249,8 @@ class Page {
   // sheet as it was.
   json Entry(const json& fields) {
     BuildEntry e = EntryOf(sheet_->State());
-    if (const auto it = fields.find(InputKey(EntryField::Class));
-        it != fields.end() && it->is_number_integer())
-      e.class_index = static_cast<int16_t>(it->get<int>());
+    if (const auto it = fields.find(InputKey(EntryField::Class)); it != fields.end())
+      e.class_index = static_cast<int16_t>(Number(fields, InputKey(EntryField::Class).c_str(), 0));
     for (EntryField f : kNumberFields)
       if (const auto it = fields.find(InputKey(f)); it != fields.end() && it->is_string())
         EntryText(e, f) = it->get<std::string>();
