@@ -24,6 +24,7 @@
 #include "app/explainer.h"
 #include "app/file_dialogs.h"
 #include "app/fitting_label.h"
+#include "app/plan_window.h"
 #include "app/planner.h"
 #include "app/window_icon.h"
 #include "charfile/charfile.h"
@@ -65,6 +66,7 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   explainer_ = new FigureExplainer(*this);
   exchange_ = new BuildExchange(*this);
   compare_ = new CompareOpener(*this);
+  plan_ = new PlanOpener(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

@@ -15,6 +15,8 @@
 //   BuildExchange build codes on the clipboard, character files dropped.
 //   CompareOpener Ctrl+D and the compare window "比較" beside this one,
 //                 made at the first press.
+//   PlanOpener    Ctrl+L and the level plan window "育成計画" beside this
+//                 one, made at the first press.
 //   Each feature is a child of the window, made in its constructor and kept
 //   in a typed member (planner_, entry_ ...): the window owns it as it owns
 //   its widgets, and nothing looks a feature up by its type.
@@ -55,6 +57,7 @@ namespace orrinwick {
 
 class BuildExchange;
 class CompareOpener;
+class PlanOpener;
 class EntryOpener;
 class FigureExplainer;
 class FileDialogs;
@@ -106,6 +109,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   FigureExplainer& explainer() { return *explainer_; }
   BuildExchange& exchange() { return *exchange_; }
   CompareOpener& compare() { return *compare_; }
+  PlanOpener& plan() { return *plan_; }
 
  signals:
   // Once after each user action that changed the sheet (an edit, a load, an
@@ -166,6 +170,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   FigureExplainer* explainer_ = nullptr;
   BuildExchange* exchange_ = nullptr;
   CompareOpener* compare_ = nullptr;
+  PlanOpener* plan_ = nullptr;
 };
 
 }  // namespace orrinwick

@@ -271,6 +271,10 @@ inline constexpr const char* kPlanTableName = "レベルごとの値";
 inline std::string PlanCellName(std::string_view column, std::string_view level) {
   return Fill("%1, Level %2", {column, level});
 }
+// The chart's tooltip: a row's figures, one a line ("LIFE 220").
+inline std::string PlanTipItem(std::string_view column, std::string_view value) {
+  return Fill("%1 %2", {column, value});
+}
 // The chart: its axes and its three series, and its accessible name.
 inline constexpr const char* kPlanChartName = "LIFE・MANA・STAMINA のグラフ";
 inline constexpr const char* kPlanLevelAxis = "レベル";

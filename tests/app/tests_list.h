@@ -17,5 +17,6 @@ QObject* MakeExplainerTests();
 QObject* MakeExchangeTests();
 QObject* MakeCompareTests();
 QObject* MakeRefreshTests();
+QObject* MakePlanTests();
 
 }  // namespace orrinwick::testing

@@ -1,0 +1,445 @@
+#include "app/plan_window.h"
+
+#include <QAccessible>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "app/Frm_Main.h"
+#include "app/window_font.h"
+#include "charfile/charfile_keys.h"
+#include "rules/figures.h"
+#include "rules/numbers.h"
+#include "texts/feature_texts.h"
+
+namespace orrinwick {
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+QString Q(const char* s) {
+  return QString::fromUtf8(s);
+}
+
+// The build's values that a plan reads: everything but its level, its points
+// and its boxes, which are the plan's.
+CharFileTexts PlanInputTexts(const SheetState& state) {
+  CharFileTexts texts = CharFileTextsOf(state);
+  for (size_t i = 0; i < kCharFileKeyCount; ++i) {
+    const KeyHolds holds = CharFileKeys()[i].holds;
+    if (holds == KeyHolds::Level || holds == KeyHolds::AddStat || holds == KeyHolds::Box)
+      texts[i].clear();
+  }
+  return texts;
+}
+
+std::array<int16_t, 4> StartingValues(const SheetState& state) {
+  std::array<int16_t, 4> start{};
+  for (size_t a = 0; a < 4; ++a) start[a] = state.Params.BaseStat[a];
+  return start;
+}
+
+// The figure a chart series draws, in the series' order: life, mana, stamina.
+constexpr ControlId kSeriesFigures[3] = {{Ctl::Lbl_LIFE}, {Ctl::Lbl_MANA}, {Ctl::Lbl_STAMINA}};
+constexpr const char* kSeriesNames[3] = {texts::kPlanLifeSeries, texts::kPlanManaSeries,
+                                         texts::kPlanStaminaSeries};
+
+}  // namespace
+
+// The chart, telling its window where the pointer is over it.
+class PlanWindow::ChartView final : public QChartView {
+ public:
+  ChartView(QChart* chart, PlanWindow& plan) : QChartView(chart, &plan), plan_(plan) {
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    plan_.ShowTipAt(event->position().toPoint(), event->globalPosition().toPoint());
+    QChartView::mouseMoveEvent(event);
+  }
+
+ private:
+  PlanWindow& plan_;
+};
+
+PlanOpener::PlanOpener(Frm_Main& window) : QObject(&window), window_(window) {
+  auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &window_);
+  open->setContext(Qt::WindowShortcut);
+  open->setAutoRepeat(false);
+  connect(open, &QShortcut::activated, this, &PlanOpener::Open);
+}
+
+void PlanOpener::Open() {
+  if (plan_ == nullptr) plan_ = new PlanWindow(window_);
+  plan_->ShowBeside();
+}
+
+PlanWindow::PlanWindow(Frm_Main& window) : QWidget(&window, Qt::Window), window_(window) {
+  setObjectName(QStringLiteral("Frm_Plan"));
+  setWindowTitle(Q(texts::kPlanTitle));
+  setFont(WindowFont());
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  heads_ << Q(FigureLabel({Ctl::Lbl_LV}));
+  for (const Figure* f : PlanFigures()) heads_ << Q(FigureName(*f));
+  heads_ << Q(texts::kPlanReachedColumn);
+  Build();
+  FollowBuild();
+  Replan();
+
+  auto* again = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  again->setContext(Qt::WindowShortcut);
+  again->setAutoRepeat(false);
+  connect(again, &QShortcut::activated, this, &PlanWindow::ShowBeside);
+  connect(&window_, &Frm_Main::SheetChanged, this, [this] {
+    FollowBuild();
+    Replan();
+  });
+}
+
+PlanWindow::~PlanWindow() = default;
+
+void PlanWindow::Build() {
+  auto* outer = new QVBoxLayout(this);
+
+  auto* order_row = new QHBoxLayout();
+  auto* order_label = new QLabel(Q(texts::kPlanOrderLabel), this);
+  order_field_ = new QLineEdit(this);
+  order_field_->setObjectName(QStringLiteral("Txt_PlanOrder"));
+  order_field_->setAccessibleName(Q(texts::kPlanOrderName));
+  order_field_->setPlaceholderText(Q(texts::kPlanOrderPlaceholder));
+  order_label->setBuddy(order_field_);
+  refusal_ = new QLabel(this);
+  refusal_->setObjectName(QStringLiteral("Lbl_PlanRefusal"));
+  refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  connect(order_field_, &QLineEdit::textChanged, this, &PlanWindow::Replan);
+  order_row->addWidget(order_label);
+  order_row->addWidget(order_field_, 2);
+  order_row->addWidget(refusal_, 3);
+  outer->addLayout(order_row);
+
+  auto* box_row = new QHBoxLayout();
+  box_row->addWidget(new QLabel(Q(texts::kPlanBoxesLabel), this));
+  for (size_t p = 0; p < box_fields_.size(); ++p) {
+    const std::string name = FigureLabel(BoxOfPlace(p));
+    auto* label = new QLabel(Q(name), this);
+    auto* field = new QSpinBox(this);
+    field->setObjectName(QStringLiteral("Num_PlanBox(%1)").arg(p));
+    field->setAccessibleName(Q(texts::PlanBoxName(name)));
+    field->setRange(0, kPlanTopLevel);
+    // 0: the box is never taken.
+    field->setSpecialValueText(Q(texts::kPlanBoxNever));
+    label->setBuddy(field);
+    box_row->addWidget(label);
+    box_row->addWidget(field);
+    box_fields_[p] = field;
+    connect(field, &QSpinBox::valueChanged, this, [this, p] {
+      if (showing_boxes_) return;
+      box_set_[p] = true;
+      Replan();
+    });
+  }
+  box_row->addStretch(1);
+  outer->addLayout(box_row);
+
+  reached_ = new QLabel(this);
+  reached_->setObjectName(QStringLiteral("Lbl_PlanReached"));
+  reached_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  outer->addWidget(reached_);
+
+  table_ = new QTableWidget(kPlanTopLevel, static_cast<int>(heads_.size()), this);
+  table_->setObjectName(QStringLiteral("Tbl_Plan"));
+  table_->setAccessibleName(Q(texts::kPlanTableName));
+  table_->setHorizontalHeaderLabels(heads_);
+  table_->verticalHeader()->hide();
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setTabKeyNavigation(false);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  for (int r = 0; r < kPlanTopLevel; ++r)
+    for (int c = 0; c < table_->columnCount(); ++c) {
+      auto* item = new QTableWidgetItem();
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      item->setData(Qt::AccessibleTextRole,
+                    Q(texts::PlanCellName(heads_[c].toStdString(), IntText(r + 1))));
+      table_->setItem(r, c, item);
+    }
+  table_->installEventFilter(this);
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { LoadRow(row); });
+  auto* copy = new QShortcut(QKeySequence::Copy, table_);
+  copy->setContext(Qt::WidgetShortcut);
+  connect(copy, &QShortcut::activated, this, &PlanWindow::CopyTable);
+
+  BuildChart();
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->addWidget(table_);
+  split->addWidget(chart_view_);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  outer->addWidget(split, 1);
+
+  setTabOrder(order_field_, box_fields_[0]);
+  for (size_t p = 0; p + 1 < box_fields_.size(); ++p)
+    setTabOrder(box_fields_[p], box_fields_[p + 1]);
+  setTabOrder(box_fields_.back(), table_);
+  setTabOrder(table_, chart_view_);
+  resize(1060, 640);
+}
+
+void PlanWindow::BuildChart() {
+  chart_ = new QChart();
+  auto* x = new QValueAxis(chart_);
+  x->setObjectName(QStringLiteral("Axis_PlanLevel"));
+  x->setTitleText(Q(texts::kPlanLevelAxis));
+  x->setRange(1, kPlanTopLevel);
+  x->setLabelFormat(QStringLiteral("%d"));
+  x->setTickCount(9);
+  auto* y = new QValueAxis(chart_);
+  y->setObjectName(QStringLiteral("Axis_PlanValue"));
+  y->setTitleText(Q(texts::kPlanValueAxis));
+  y->setLabelFormat(QStringLiteral("%d"));
+  chart_->addAxis(x, Qt::AlignBottom);
+  chart_->addAxis(y, Qt::AlignLeft);
+  for (size_t s = 0; s < series_.size(); ++s) {
+    series_[s] = new QLineSeries(chart_);
+    series_[s]->setName(Q(kSeriesNames[s]));
+    chart_->addSeries(series_[s]);
+    series_[s]->attachAxis(x);
+    series_[s]->attachAxis(y);
+  }
+  chart_->legend()->setAlignment(Qt::AlignBottom);
+  chart_view_ = new ChartView(chart_, *this);
+  chart_view_->setObjectName(QStringLiteral("Chv_Plan"));
+  chart_view_->setAccessibleName(Q(texts::kPlanChartName));
+  chart_view_->setRenderHint(QPainter::Antialiasing);
+  chart_view_->setFocusPolicy(Qt::StrongFocus);
+  chart_view_->setMinimumWidth(320);
+}
+
+void PlanWindow::FollowBuild() {
+  const BoxLevels build = BoxLevelsOf(window_.sheet().State());
+  showing_boxes_ = true;
+  for (size_t p = 0; p < box_fields_.size(); ++p)
+    if (!box_set_[p]) box_fields_[p]->setValue(build[p].value_or(0));
+  showing_boxes_ = false;
+}
+
+void PlanWindow::Replan() {
+  const Sheet& sheet = window_.sheet();
+  const OrderRead read =
+      ReadSpendingOrder(order_field_->text().toStdString(), StartingValues(sheet.State()));
+  // A refused order is said beside the field; the last plan stays shown.
+  const QString refusal = Q(read.refusal);
+  if (refusal_->text() != refusal) {
+    refusal_->setText(refusal);
+    refusal_->setAccessibleDescription(refusal);
+    QAccessibleEvent changed(refusal_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
+  if (read.order) order_ = *read.order;
+  for (size_t p = 0; p < box_fields_.size(); ++p) {
+    const int level = box_fields_[p]->value();
+    boxes_[p] = level > 0 ? std::optional<int>(level) : std::nullopt;
+  }
+  Inputs inputs{PlanInputTexts(sheet.State()), boxes_, order_};
+  if (planned_from_ == inputs) return;
+  planned_from_ = std::move(inputs);
+  // The class table's messages were shown when the class was chosen.
+  SilentNotifier silent;
+  plan_ = PlanLevels(sheet, order_, boxes_, silent);
+  ShowTable();
+  ShowChart();
+  ShowReached();
+}
+
+void PlanWindow::ShowTable() {
+  const auto figures = PlanFigures();
+  const int last = table_->columnCount() - 1;
+  table_->clearSpans();
+  for (int r = 0; r < kPlanTopLevel; ++r) {
+    const PlanRow& row = plan_.rows[static_cast<size_t>(r)];
+    std::string reached;
+    for (size_t i = 0; i < order_.size(); ++i)
+      if (plan_.reached[i] == row.level)
+        reached += (reached.empty() ? "" : " ") + StepText(order_[i]);
+    QStringList cells{Q(IntText(row.level))};
+    for (const Figure* f : figures) cells << Q(PlanCell(row, *f));
+    if (!row.state) {
+      // A level Load refuses says why across its figures.
+      cells[1] = Q(row.refusal);
+      table_->setSpan(r, 1, 1, static_cast<int>(figures.size()));
+    }
+    cells << Q(reached);
+    QFont font = table_->font();
+    font.setBold(!reached.empty());
+    for (int c = 0; c <= last; ++c) {
+      QTableWidgetItem* item = table_->item(r, c);
+      item->setText(cells[c]);
+      item->setFont(font);
+      item->setData(Qt::AccessibleDescriptionRole,
+                    cells[c].isEmpty() ? Q(texts::kCompareEmptyCell) : cells[c]);
+    }
+  }
+}
+
+void PlanWindow::ShowChart() {
+  for (QLineSeries* mark : marks_) {
+    chart_->removeSeries(mark);
+    delete mark;
+  }
+  marks_.clear();
+  double low = 0, high = 0;
+  for (size_t s = 0; s < series_.size(); ++s) {
+    const Figure& figure = *FindFigure(kSeriesFigures[s]);
+    QList<QPointF> points;
+    for (const PlanRow& row : plan_.rows) {
+      // A refused level has no figure: the line goes on from the next one.
+      const std::optional<double> v = NumberIn(PlanCell(row, figure));
+      if (!v) continue;
+      points.append(QPointF(row.level, *v));
+      low = std::min(low, *v);
+      high = std::max(high, *v);
+    }
+    series_[s]->replace(points);
+  }
+  auto* y = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first());
+  y->setRange(low, high > low ? high : low + 1);
+  y->applyNiceNumbers();
+  QAbstractAxis* x = chart_->axes(Qt::Horizontal).first();
+  for (size_t i = 0; i < order_.size(); ++i) {
+    if (!plan_.reached[i]) continue;
+    auto* mark = new QLineSeries(chart_);
+    mark->setName(Q(StepText(order_[i])));
+    const double at = *plan_.reached[i];
+    mark->append(at, y->min());
+    mark->append(at, y->max());
+    chart_->addSeries(mark);
+    mark->attachAxis(x);
+    mark->attachAxis(y);
+    QPen pen = mark->pen();
+    pen.setStyle(Qt::DashLine);
+    mark->setPen(pen);
+    marks_.append(mark);
+  }
+}
+
+void PlanWindow::ShowReached() {
+  QStringList parts;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    if (!order_[i].total) continue;
+    const std::string step = StepText(order_[i]);
+    parts << Q(plan_.reached[i] ? texts::PlanStepReached(step, IntText(*plan_.reached[i]))
+                                : texts::PlanStepNotReached(step));
+  }
+  reached_->setText(parts.join(Q(texts::kPlanStepSeparator)));
+}
+
+QString PlanWindow::TableText() const {
+  QString text = heads_.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  for (int r = 0; r < table_->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < table_->columnCount(); ++c) cells << table_->item(r, c)->text();
+    text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  }
+  return text;
+}
+
+void PlanWindow::CopyTable() const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(TableText());
+}
+
+QString PlanWindow::RowTip(int row) const {
+  QStringList lines;
+  for (int c = 0; c < table_->columnCount(); ++c) {
+    const QString cell = table_->item(row, c)->text();
+    if (cell.isEmpty()) continue;
+    // A refused row's reason stands alone.
+    const bool reason = c == 1 && !plan_.rows[static_cast<size_t>(row)].state;
+    lines << (reason ? cell : Q(texts::PlanTipItem(heads_[c].toStdString(), cell.toStdString())));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void PlanWindow::ShowTipAt(const QPoint& view_pos, const QPoint& global_pos) {
+  const QPointF at = chart_->mapFromScene(chart_view_->mapToScene(view_pos));
+  if (!chart_->plotArea().contains(at)) {
+    QToolTip::hideText();
+    return;
+  }
+  const int level = static_cast<int>(std::lround(chart_->mapToValue(at, series_[0]).x()));
+  if (level < 1 || level > kPlanTopLevel) return;
+  QToolTip::showText(global_pos, RowTip(level - 1), chart_view_);
+}
+
+void PlanWindow::LoadRow(int row) {
+  if (row < 0 || row >= static_cast<int>(plan_.rows.size())) return;
+  // Through Load's checks, as one step that undo takes back.
+  window_.LoadEntry(plan_.rows[static_cast<size_t>(row)].texts);
+}
+
+bool PlanWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers() == Qt::NoModifier) {
+      LoadRow(table_->currentRow());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PlanWindow::ShowBeside() {
+  if (!isVisible()) {
+    show();
+    if (!placed_) {
+      // Placed once it is shown, when its size is final: to the left of the
+      // main window (比較 opens to its right), or to its right when the
+      // screen ends there, level with its top as far as the screen allows.
+      placed_ = true;
+      const QRect main = window_.frameGeometry();
+      const QSize size = frameGeometry().size();
+      QPoint at(main.left() - size.width() - 8, main.top());
+      if (QScreen* s = window_.screen()) {
+        const QRect screen = s->availableGeometry();
+        if (at.x() < screen.left())
+          at.setX(std::min(main.right() + 8, screen.right() - size.width()));
+        at.setX(std::max(at.x(), screen.left()));
+        if (at.y() + size.height() > screen.bottom())
+          at.setY(std::max(screen.top(), screen.bottom() - size.height()));
+      }
+      move(at);
+    }
+  }
+  raise();
+  activateWindow();
+  order_field_->setFocus();
+}
+
+}  // namespace orrinwick
