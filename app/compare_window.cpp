@@ -90,9 +90,12 @@ void Show(QLabel* label, const QString& text, const QString& note = QString()) {
 // An unchanged row in the palette's disabled text colour, a changed one in
 // the ordinary one: palette roles only, so that every theme keeps its own.
 void Dim(QLabel* label, bool dim) {
-  QPalette palette = label->parentWidget()->palette();
+  // Only the text colour is set; every other role, and the ordinary text of
+  // a changed row, follows the window's palette as it changes.
+  QPalette palette;
   if (dim) {
-    const QColor disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
+    const QColor disabled =
+        label->parentWidget()->palette().color(QPalette::Disabled, QPalette::WindowText);
     palette.setColor(QPalette::Active, QPalette::WindowText, disabled);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, disabled);
   }
@@ -373,6 +376,12 @@ void CompareWindow::ShowBeside() {
     }
   }
   raise();
+}
+
+void CompareWindow::changeEvent(QEvent* event) {
+  // A new theme's disabled text colour for the unchanged rows.
+  if (event->type() == QEvent::PaletteChange) Refresh();
+  QWidget::changeEvent(event);
 }
 
 void CompareWindow::closeEvent(QCloseEvent* event) {

@@ -103,6 +103,7 @@ class CompareWindow final : public QWidget {
   QString ChangeText(ControlId id) const;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

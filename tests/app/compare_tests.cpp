@@ -376,12 +376,26 @@ class CompareTests : public QObject {
       QVERIFY2(label != nullptr, cell);
       QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), normal);
     }
+    // Another theme's palette: the rows follow its colours.
+    QPalette theme = compare->palette();
+    theme.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+    theme.setColor(QPalette::Active, QPalette::WindowText, QColor(0x65, 0x43, 0x21));
+    compare->setPalette(theme);
+    QCOMPARE(Child<QLabel>(compare, "Chg(Lbl_Status(0))")
+                 ->palette()
+                 .color(QPalette::Active, QPalette::WindowText),
+             QColor(0x12, 0x34, 0x56));
+    QCOMPARE(Child<QLabel>(compare, "Chg(Lbl_LV)")
+                 ->palette()
+                 .color(QPalette::Active, QPalette::WindowText),
+             QColor(0x65, 0x43, 0x21));
+    const QColor dimmed = QColor(0x12, 0x34, 0x56);
     // Pinned again, every row is unchanged and dimmed, its name too.
     Press(compare, Qt::Key_D, Qt::ControlModifier);
     for (QLabel* label : compare->findChildren<QLabel*>())
       if (label->objectName().startsWith(QLatin1String("Chg(")) ||
           label->text() == QStringLiteral("VIT"))
-        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), disabled);
+        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), dimmed);
   }
 
   // The inputs behind a change, below the figures: added points, bonuses and
