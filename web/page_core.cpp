@@ -314,7 +314,7 @@ class Page {
       json deltas = json::object();
       for (const Figure& f : Figures()) {
         const std::optional<double> d = FigureDelta(f, *pinned_, s);
-        deltas[Key(f.id)] = d ? json(SignedNumText(*d)) : json(nullptr);
+        deltas[Key(f.id)] = d ? json(MarkedChange(*d)) : json(nullptr);
       }
       view["deltas"] = deltas;
     }

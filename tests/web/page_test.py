@@ -376,13 +376,34 @@ class FiguresTest(PageCase):
         deltas = self.driver.execute_script(
             "const o = {}; for (const e of document.querySelectorAll('[data-delta]'))"
             " if (!e.hidden) o[e.dataset.delta] = e.textContent; return o;")
-        # The tool's comparison of the same two builds gives the same changes.
+        self.assertEqual(deltas["Lbl_Bonus"], "▲+1")
+        self.assertEqual(deltas["Lbl_Status.2"], "▼-1")
+        # Against a build with equipment, every change is the tool's for the
+        # same two builds.
+        self.el('[data-action="pin"]').click()
+        self.assertFalse(self.driver.execute_script(
+            "return [...document.querySelectorAll('[data-delta]')].some(e => !e.hidden)"))
+        self.open(a)
+        self.el('[data-action="pin"]').click()
+        for _ in range(3):
+            self.el('[data-action="step-up"][data-key="Equip.AddLife"]').click()
+        self.el('[data-action="step-down"][data-key="Equip.AddMana_P"]').click()
+        self.el('[data-key="Life20.Normal"]').click()
+        self.el('[data-action="step-up"][data-key="Status.LV"]').click()
         b = self.code()
-        diff = json.loads(tool("--json", "--diff", "--from-code", a, b).stdout)
-        self.assertIn("Lbl_Bonus", deltas)
-        self.assertEqual(deltas["Lbl_Bonus"], "+1")
-        self.assertEqual(deltas["Lbl_Status.2"], "-1")
-        self.assertTrue(diff)
+        deltas = self.driver.execute_script(
+            "const o = {}; for (const e of document.querySelectorAll('[data-delta]'))"
+            " if (!e.hidden) o[e.dataset.delta] = e.textContent; return o;")
+        diff = json.loads(tool("--json", "--diff", "--from-code", a, b).stdout)[1]["diff"]
+        want = {}
+        for k, v in diff.items():
+            if not k.startswith(("Lbl_", "Chk_")) or k == "Lbl_Class":
+                continue
+            for i, e in enumerate(v if isinstance(v, list) else [v]):
+                if e is not None:
+                    want[f"{k}.{i}" if isinstance(v, list) else k] = e
+        got = {k: float(t.lstrip("▲▼")) for k, t in deltas.items()}
+        self.assertEqual(got, want)
 
 
 class FilesTest(PageCase):
