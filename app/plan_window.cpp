@@ -18,6 +18,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -181,7 +182,8 @@ void PlanWindow::Build() {
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setTabKeyNavigation(false);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Sized to the contents once per plan (ShowTable), not at every cell.
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   for (int r = 0; r < kPlanTopLevel; ++r)
     for (int c = 0; c < table_->columnCount(); ++c) {
       auto* item = new QTableWidgetItem();
@@ -200,8 +202,8 @@ void PlanWindow::Build() {
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(table_);
   split->addWidget(chart_view_);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
   outer->addWidget(split, 1);
 
   setTabOrder(order_field_, box_fields_[0]);
@@ -209,7 +211,7 @@ void PlanWindow::Build() {
     setTabOrder(box_fields_[p], box_fields_[p + 1]);
   setTabOrder(box_fields_.back(), table_);
   setTabOrder(table_, chart_view_);
-  resize(1060, 640);
+  resize(1280, 680);
 }
 
 void PlanWindow::BuildChart() {
@@ -219,7 +221,10 @@ void PlanWindow::BuildChart() {
   x->setTitleText(Q(texts::kPlanLevelAxis));
   x->setRange(1, kPlanTopLevel);
   x->setLabelFormat(QStringLiteral("%d"));
-  x->setTickCount(9);
+  // A grid line every ten levels.
+  x->setTickType(QValueAxis::TicksDynamic);
+  x->setTickAnchor(0);
+  x->setTickInterval(10);
   auto* y = new QValueAxis(chart_);
   y->setObjectName(QStringLiteral("Axis_PlanValue"));
   y->setTitleText(Q(texts::kPlanValueAxis));
@@ -239,7 +244,7 @@ void PlanWindow::BuildChart() {
   chart_view_->setAccessibleName(Q(texts::kPlanChartName));
   chart_view_->setRenderHint(QPainter::Antialiasing);
   chart_view_->setFocusPolicy(Qt::StrongFocus);
-  chart_view_->setMinimumWidth(320);
+  chart_view_->setMinimumWidth(420);
 }
 
 void PlanWindow::FollowBuild() {
@@ -279,6 +284,12 @@ void PlanWindow::Replan() {
 }
 
 void PlanWindow::ShowTable() {
+  // The table keeps its columns whole; the chart takes the rest.
+  const auto fit_width = [this] {
+    const int width = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
+                      table_->verticalScrollBar()->sizeHint().width();
+    table_->setMinimumWidth(std::max(table_->minimumWidth(), width));
+  };
   const auto figures = PlanFigures();
   const int last = table_->columnCount() - 1;
   table_->clearSpans();
@@ -306,6 +317,8 @@ void PlanWindow::ShowTable() {
                     cells[c].isEmpty() ? Q(texts::kCompareEmptyCell) : cells[c]);
     }
   }
+  table_->resizeColumnsToContents();
+  fit_width();
 }
 
 void PlanWindow::ShowChart() {
@@ -328,9 +341,18 @@ void PlanWindow::ShowChart() {
     }
     series_[s]->replace(points);
   }
+  // A grid line at a round step, at most eight of them.
   auto* y = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first());
-  y->setRange(low, high > low ? high : low + 1);
-  y->applyNiceNumbers();
+  double step = 1;
+  for (double scale = 1; (high - low) / step > 8; scale *= 10)
+    for (double m : {1.0, 2.0, 5.0}) {
+      step = m * scale;
+      if ((high - low) / step <= 8) break;
+    }
+  y->setTickType(QValueAxis::TicksDynamic);
+  y->setTickAnchor(0);
+  y->setTickInterval(step);
+  y->setRange(std::floor(low / step) * step, std::max(std::ceil(high / step), 1.0) * step);
   QAbstractAxis* x = chart_->axes(Qt::Horizontal).first();
   for (size_t i = 0; i < order_.size(); ++i) {
     if (!plan_.reached[i]) continue;
@@ -347,6 +369,9 @@ void PlanWindow::ShowChart() {
     mark->setPen(pen);
     marks_.append(mark);
   }
+  // The legend lays its markers out again only when shown anew.
+  chart_->legend()->hide();
+  chart_->legend()->show();
 }
 
 void PlanWindow::ShowReached() {
