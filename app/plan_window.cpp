@@ -117,6 +117,13 @@ PlanWindow::PlanWindow(Frm_Main& window) : QWidget(&window, Qt::Window), window_
   again->setContext(Qt::WindowShortcut);
   again->setAutoRepeat(false);
   connect(again, &QShortcut::activated, this, &PlanWindow::ShowBeside);
+  // Escape and Ctrl+W close it, as 比較; Ctrl+L shows it again as it was.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* close_keys = new QShortcut(keys, this);
+    close_keys->setContext(Qt::WindowShortcut);
+    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
+  }
   connect(&window_, &Frm_Main::SheetChanged, this, [this] {
     FollowBuild();
     Replan();

@@ -33,7 +33,8 @@ namespace {
 
 // Ctrl+L in the main window; returns the plan window it opened.
 PlanWindow* Open(Harness& h) {
-  h.window().activateWindow();
+  // The offscreen platform moves activation only when told.
+  QApplication::setActiveWindow(&h.window());
   QTest::keyClick(&h.window(), Qt::Key_L, Qt::ControlModifier);
   PlanWindow* plan = h.window().plan().window();
   if (plan != nullptr && !QTest::qWaitForWindowExposed(plan)) return nullptr;
@@ -152,6 +153,15 @@ class PlanTests : public QObject {
     ClickBox(h, "Chk_Bonus(0)");
     QCOMPARE(h.window().sheet().State().Chk_Bonus[0], int16_t{1});
     QCOMPARE(plan->table()->item(0, 1)->text(), QStringLiteral("5"));
+    // Escape closes it; Ctrl+L shows it again with its order.
+    TypeOrder(plan, QStringLiteral("VIT=*"));
+    QApplication::setActiveWindow(plan);
+    QTRY_COMPARE(QApplication::activeWindow(), plan);
+    QTest::keyClick(OrderField(plan), Qt::Key_Escape);
+    QVERIFY(!plan->isVisible());
+    QCOMPARE(Open(h), plan);
+    QVERIFY(plan->isVisible());
+    QCOMPARE(OrderField(plan)->text(), QStringLiteral("VIT=*"));
   }
 
   void TableAndChartAreTheCoresPlan_data() {
