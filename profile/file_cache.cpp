@@ -76,8 +76,6 @@ constexpr off_t kLargestFile = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kCacheEntries = 8;
 constexpr std::size_t kCacheBytes = 64u << 20;
 constexpr std::size_t kKeepBytes = 4u << 20;
-// The most memory kept for the next file read when no parse uses it.
-constexpr std::size_t kSpareBytes = 16u << 20;
 // A file is read and parsed this much at a time: well within a core's
 // second-level cache, so that checking and scanning a stretch find it there.
 constexpr std::size_t kReadStretch = 128u << 10;
@@ -167,9 +165,9 @@ std::string NotAFile(const struct stat& st) {
 // The bytes of the last parse of a file read that nobody uses any more, kept
 // for the next read of a file of about the same size: memory a process gave
 // back and takes anew costs a page fault for every 4 KiB, as much as the read
-// itself for a file of 1 MiB. At most one buffer of at most kSpareBytes,
-// which a settings file too large for the cache is read into again at every
-// class selection.
+// itself for a file of 1 MiB. At most one buffer of at most kKeepBytes: a
+// larger one kept would stay in the program's memory for the rest of its run
+// (the settings file's, after the start-up).
 struct Spare {
   std::mutex mutex;  // a read ahead reads on a thread of its own
   std::string bytes;
@@ -185,7 +183,7 @@ Spare& TheSpare() {
 // A parse's end: its bytes become the spare.
 void Recycle(const ProfileDoc* doc) {
   std::unique_ptr<ProfileDoc> owned(const_cast<ProfileDoc*>(doc));
-  if (owned->bytes().capacity() > kSpareBytes) return;
+  if (owned->bytes().capacity() > kKeepBytes) return;
   Spare& spare = TheSpare();
   const std::lock_guard<std::mutex> lock(spare.mutex);
   spare.bytes = std::move(*owned).TakeBytes();
