@@ -350,7 +350,7 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_Floor)->Apply(SizesAndShapes)->Unit(benchmark::kMicrosecond);
 
 // The shapes a reader must take in time linear in the file (bench/shapes.h):
-// a cold read of each, at 1 MiB and 16 MiB, beside the floor of the same
+// a cold read of each, at 1, 4 and 16 MiB, beside the floor of the same
 // files. Files the cache would keep are read in turn from nine copies, so
 // every read is a miss and drops an older parse, as a program reading another
 // file does; larger ones are never kept, and one copy does.
@@ -379,7 +379,8 @@ std::vector<std::string> ShapeCopies(int64_t shape, size_t bytes) {
 
 void ShapeArgs(benchmark::internal::Benchmark* b) {
   for (int64_t shape = 0; shape < static_cast<int64_t>(std::size(kLinearShapes)); ++shape)
-    for (int64_t size : {int64_t{1} << 20, int64_t{16} << 20}) b->Args({shape, size});
+    for (int64_t size : {int64_t{1} << 20, int64_t{4} << 20, int64_t{16} << 20})
+      b->Args({shape, size});
 }
 
 void BM_Shape_Cold(benchmark::State& state) {
