@@ -7,11 +7,11 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QShortcut>
 #include <QToolTip>
 #include <QUrl>
 
 #include "app/Frm_Main.h"
+#include "app/window_keys.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "texts/feature_texts.h"
@@ -19,15 +19,10 @@
 namespace orrinwick {
 
 BuildExchange::BuildExchange(Frm_Main& window) : QObject(&window), window_(window) {
-  const auto shortcut = [this](const QKeySequence& keys, void (BuildExchange::*action)()) {
-    auto* s = new QShortcut(keys, &window_);
-    s->setContext(Qt::WindowShortcut);
-    // One press, one load: a held key does not paste again and again.
-    s->setAutoRepeat(false);
-    connect(s, &QShortcut::activated, this, action);
-  };
-  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &BuildExchange::CopyCode);
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_V), &BuildExchange::Paste);
+  // One press, one load: a held key does not paste again and again.
+  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this,
+               &BuildExchange::CopyCode);
+  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::Key_V), this, &BuildExchange::Paste);
   window_.setAcceptDrops(true);
   window_.installEventFilter(this);
 }

@@ -11,13 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <tuple>
 
 #include "app/Frm_Main.h"
 #include "app/file_dialogs.h"
 #include "app/window_font.h"
+#include "app/window_keys.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "charfile/charfile_keys.h"
@@ -134,17 +134,8 @@ CompareWindow::CompareWindow(Frm_Main& window)
   setAttribute(Qt::WA_DeleteOnClose, false);
   BuildCells();
 
-  auto* pin = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
-  pin->setContext(Qt::WindowShortcut);
-  pin->setAutoRepeat(false);
-  connect(pin, &QShortcut::activated, this, &CompareWindow::PinCurrent);
-  // Escape and Ctrl+W close it, as a window of its own.
-  for (const QKeySequence& keys :
-       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-    auto* close_keys = new QShortcut(keys, this);
-    close_keys->setContext(Qt::WindowShortcut);
-    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
-  }
+  AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_D), this, &CompareWindow::PinCurrent);
+  AddClosingKeys(this);
   connect(&window_, &Frm_Main::SheetChanged, this, [this] {
     if (reference_) Refresh();
   });
@@ -153,10 +144,7 @@ CompareWindow::CompareWindow(Frm_Main& window)
 CompareWindow::~CompareWindow() = default;
 
 CompareOpener::CompareOpener(Frm_Main& window) : QObject(&window), window_(window) {
-  auto* pin = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window_);
-  pin->setContext(Qt::WindowShortcut);
-  pin->setAutoRepeat(false);
-  connect(pin, &QShortcut::activated, this, &CompareOpener::Pin);
+  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::Key_D), this, &CompareOpener::Pin);
 }
 
 void CompareOpener::Pin() {

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 #include <cctype>
@@ -18,6 +17,7 @@
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
+#include "app/window_keys.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "texts/feature_texts.h"
@@ -367,10 +367,7 @@ void EntryDialog::accept() {
 }
 
 EntryOpener::EntryOpener(Frm_Main& window) : QObject(&window), window_(window) {
-  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &window_);
-  shortcut->setContext(Qt::WindowShortcut);
-  shortcut->setAutoRepeat(false);
-  connect(shortcut, &QShortcut::activated, this, [this] { Open(); });
+  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::Key_E), this, [this] { Open(); });
 
   // The figures the dialog types: class, level, totals, bonuses.
   const auto watch = [this](ControlId id, EntryField field) {

@@ -31,6 +31,7 @@
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
+#include "app/window_keys.h"
 #include "charfile/charfile_keys.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
@@ -90,10 +91,7 @@ class PlanWindow::ChartView final : public QChartView {
 };
 
 PlanOpener::PlanOpener(Frm_Main& window) : QObject(&window), window_(window) {
-  auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &window_);
-  open->setContext(Qt::WindowShortcut);
-  open->setAutoRepeat(false);
-  connect(open, &QShortcut::activated, this, &PlanOpener::Open);
+  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::Key_L), this, &PlanOpener::Open);
 }
 
 void PlanOpener::Open() {
@@ -113,17 +111,9 @@ PlanWindow::PlanWindow(Frm_Main& window) : QWidget(&window, Qt::Window), window_
   FollowBuild();
   Replan();
 
-  auto* again = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-  again->setContext(Qt::WindowShortcut);
-  again->setAutoRepeat(false);
-  connect(again, &QShortcut::activated, this, &PlanWindow::ShowBeside);
-  // Escape and Ctrl+W close it, as 比較; Ctrl+L shows it again as it was.
-  for (const QKeySequence& keys :
-       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-    auto* close_keys = new QShortcut(keys, this);
-    close_keys->setContext(Qt::WindowShortcut);
-    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
-  }
+  // Ctrl+L shows it again as it was.
+  AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), this, &PlanWindow::ShowBeside);
+  AddClosingKeys(this);
   connect(&window_, &Frm_Main::SheetChanged, this, [this] {
     FollowBuild();
     Replan();
