@@ -99,13 +99,15 @@ class Core {
   // Puts bytes at a fresh path of the in-memory file system, so the core's
   // readers see a new file each time.
   put(folder, name, bytes) {
-    const fs = this.m.FS;
-    const dir = `/${folder}/${++Core.serial}`;
-    fs.mkdirTree(dir);
-    const safe = name.replace(/[\/\0]/g, '_') || 'file';
-    const path = `${dir}/${safe}`;
-    fs.writeFile(path, bytes);
+    const path = this.fresh(folder, name);
+    this.m.FS.writeFile(path, bytes);
     return path;
+  }
+  // A path where nothing is yet, in a folder of its own.
+  fresh(folder, name) {
+    const dir = `/${folder}/${++Core.serial}`;
+    this.m.FS.mkdirTree(dir);
+    return `${dir}/${name.replace(/[\/\0]/g, '_') || 'file'}`;
   }
   read(path) {
     return this.m.FS.readFile(path);
@@ -466,9 +468,8 @@ class Page {
   }
 
   Save() {
-    const path = this.core.put('save', 'orrinwick.st', new Uint8Array(0));
     // Save writes a new file, as the window's Save to a new name.
-    this.core.remove(path);
+    const path = this.core.fresh('save', 'orrinwick.st');
     const answer = this.core.call('save', {path});
     if (answer.ok) {
       const bytes = this.core.read(path);
@@ -478,7 +479,6 @@ class Page {
       a.click();
       a.remove();
       setTimeout(() => URL.revokeObjectURL(url), 0);
-      this.lastSaved = bytes;
     }
     this.core.remove(path);
     this.Apply(answer);
