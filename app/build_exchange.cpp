@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "app/Frm_Main.h"
-#include "app/window_keys.h"
+#include "app/window_parts.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "texts/feature_texts.h"

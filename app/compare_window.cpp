@@ -10,14 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <tuple>
 
 #include "app/Frm_Main.h"
 #include "app/file_dialogs.h"
 #include "app/window_font.h"
-#include "app/window_keys.h"
+#include "app/window_parts.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "charfile/charfile_keys.h"
@@ -343,27 +342,7 @@ void CompareWindow::Refresh() {
 }
 
 void CompareWindow::ShowBeside() {
-  if (!isVisible()) {
-    show();
-    if (!placed_) {
-      // Placed once it is shown, when its size is final: to the right of the
-      // main window, or to its left when the screen ends there, level with
-      // its top as far as the screen's height allows.
-      placed_ = true;
-      const QRect main = window_.frameGeometry();
-      const QSize size = frameGeometry().size();
-      QPoint at(main.right() + 8, main.top());
-      if (QScreen* s = window_.screen()) {
-        const QRect screen = s->availableGeometry();
-        if (at.x() + size.width() > screen.right())
-          at.setX(std::max(screen.left(), main.left() - size.width() - 8));
-        if (at.y() + size.height() > screen.bottom())
-          at.setY(std::max(screen.top(), screen.bottom() - size.height()));
-      }
-      move(at);
-    }
-  }
-  raise();
+  orrinwick::ShowBeside(*this, window_, Side::Right, placed_);
 }
 
 void CompareWindow::changeEvent(QEvent* event) {

@@ -17,7 +17,7 @@
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
-#include "app/window_keys.h"
+#include "app/window_parts.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "texts/feature_texts.h"

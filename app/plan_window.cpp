@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
@@ -31,7 +30,7 @@
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
-#include "app/window_keys.h"
+#include "app/window_parts.h"
 #include "charfile/charfile_keys.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
@@ -438,28 +437,8 @@ bool PlanWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PlanWindow::ShowBeside() {
-  if (!isVisible()) {
-    show();
-    if (!placed_) {
-      // Placed once it is shown, when its size is final: to the left of the
-      // main window (比較 opens to its right), or to its right when the
-      // screen ends there, level with its top as far as the screen allows.
-      placed_ = true;
-      const QRect main = window_.frameGeometry();
-      const QSize size = frameGeometry().size();
-      QPoint at(main.left() - size.width() - 8, main.top());
-      if (QScreen* s = window_.screen()) {
-        const QRect screen = s->availableGeometry();
-        if (at.x() < screen.left())
-          at.setX(std::min(main.right() + 8, screen.right() - size.width()));
-        at.setX(std::max(at.x(), screen.left()));
-        if (at.y() + size.height() > screen.bottom())
-          at.setY(std::max(screen.top(), screen.bottom() - size.height()));
-      }
-      move(at);
-    }
-  }
-  raise();
+  // To the left of the main window: 比較 opens to its right.
+  orrinwick::ShowBeside(*this, window_, Side::Left, placed_);
   activateWindow();
   order_field_->setFocus();
 }
