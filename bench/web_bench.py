@@ -8,6 +8,9 @@
   same page's markup and style without the program (bundle.py --no-program),
   loaded to its load event. Both load from disk into the same browser, in
   turn, N rounds each; the paired ratios' median is the figure. Goal: 1.5x.
+  Beside it, in the same rounds, the markup with the core's bytes in it but
+  no script, to its load event: what reading a document that carries its
+  core costs the browser before any of the program runs.
 - A typed change: the time from a field's input event to the figures
   updated (the whole handler: the entry check in the core, the view, the
   DOM), median of many changes. Goal: under 1 ms.
@@ -15,6 +18,7 @@
 """
 import argparse
 import gzip
+import re
 import os
 import pathlib
 import shutil
@@ -54,17 +58,26 @@ def main():
     subprocess.run([sys.executable, str(web_dir / "bundle.py"), "--core", os.devnull,
                     "--dir", str(web_dir), "--out", str(bare), "--no-program"], check=True)
 
+    # The page as it is, less its scripts: the markup, the style and the
+    # core's bytes in their element.
+    with_core = tmp / "markup-and-core.html"
+    with_core.write_text(re.sub(r"<script>.*?</script>\n", "", page.read_text(encoding="utf-8"),
+                                flags=re.S), encoding="utf-8")
+
     driver = page_test.make_driver(tmp)
     try:
-        program, markup, ratios = [], [], []
+        program, markup, ratios, carried, carried_ratios = [], [], [], [], []
         for i in range(a.rounds + 2):
             t_bare = load_time(driver, bare.as_uri(), False)
             t_page = load_time(driver, page.as_uri(), True)
+            t_core = load_time(driver, with_core.as_uri(), False)
             if i < 2:
                 continue  # warm-up: the browser's own first loads
             program.append(t_page)
             markup.append(t_bare)
             ratios.append(t_page / t_bare)
+            carried.append(t_core)
+            carried_ratios.append(t_core / t_bare)
 
         driver.get(page.as_uri())
         driver.execute_async_script(
@@ -90,10 +103,14 @@ def main():
 
     size = len(gzip.compress(page.read_bytes(), 9))
     ratio = statistics.median(ratios)
+    carried_ratio = statistics.median(carried_ratios)
     change = statistics.median(times)
     rows = [
         ("start: figures shown / markup alone", f"{statistics.median(program):.1f} ms / "
          f"{statistics.median(markup):.1f} ms = {ratio:.2f}x", "at most 1.5x", ratio <= 1.5),
+        ("beside it: the markup with the core's bytes, no script / markup alone",
+         f"{statistics.median(carried):.1f} ms / {statistics.median(markup):.1f} ms = "
+         f"{carried_ratio:.2f}x", "-", None),
         ("a typed change to updated figures (median)", f"{change * 1000:.0f} µs "
          f"(LIFE {life})", "under 1 ms", change < 1.0),
         ("orrinwick.html gzipped", f"{size / 1000:.0f} KB ({page.stat().st_size / 1000:.0f} KB "
@@ -102,7 +119,8 @@ def main():
     print("| measured | result | goal | met |")
     print("|---|---|---|---|")
     for name, result, goal, met in rows:
-        print(f"| {name} | {result} | {goal} | {'yes' if met else 'NO'} |")
+        shown = "-" if met is None else "yes" if met else "NO"
+        print(f"| {name} | {result} | {goal} | {shown} |")
     print(f"\n{a.rounds} paired start rounds; performance.now() is coarsened by the "
           "browser to 5 µs or more, the median of many changes is finer.")
 

@@ -9,6 +9,7 @@
 // sets its wide layout out the same way; a narrow screen stacks the rows.
 const FRAME = [120, 840, 2895, 3015];
 const LAYOUT = {
+  frame: FRAME,
   Lbl_ClassLab: [120, 120, 855, 255],
   Lbl_Class: [1080, 120, 1695, 255],
   HScr_Class: [2760, 120, 495, 255],
@@ -66,10 +67,8 @@ function UnitName(key) {
 function Place(el, name) {
   const p = LAYOUT[name];
   if (!p) return el;
-  el.style.setProperty('--x', p[0]);
-  el.style.setProperty('--y', p[1]);
-  el.style.setProperty('--w', p[2]);
-  el.style.setProperty('--h', p[3]);
+  // One declaration block, parsed once.
+  el.style.cssText = `--x:${p[0]};--y:${p[1]};--w:${p[2]};--h:${p[3]}`;
   el.classList.add('placed');
   return el;
 }
@@ -187,12 +186,12 @@ class Page {
   }
 
   BuildSheet() {
-    const sheet = document.getElementById('sheet');
+    // Built apart and put in the page at once.
+    const sheet = document.createDocumentFragment();
     // The Status frame: a group named by its caption, drawn on its border.
     const frame = Make('div', {class: 'frame', role: 'group', 'aria-labelledby': 'frame-caption'});
     frame.append(Make('span', {class: 'legend', id: 'frame-caption'}, this.texts.frame));
-    for (const [k, v] of ['--x', '--y', '--w', '--h'].entries()) frame.style.setProperty(v, FRAME[k]);
-    frame.classList.add('placed');
+    Place(frame, 'frame');
 
     const byInput = new Map();
     for (const [key, input] of Object.entries(this.meta.inputs)) byInput.set(input.control, key);
@@ -262,6 +261,7 @@ class Page {
         }
       }
     }
+    document.getElementById('sheet').append(sheet);
   }
 
   MakeInput(f, key, tabIndex) {
@@ -665,28 +665,32 @@ class Page {
   }
 }
 
-// The WebAssembly is in the page itself, as base64 in an element no browser
-// runs: the loader is given its bytes, so it fetches nothing.
-function WasmBytes() {
-  const base64 = document.getElementById('core-wasm').textContent;
-  if (Uint8Array.fromBase64) {
-    return Uint8Array.fromBase64(base64);
-  }
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
+// A browser that cannot start the core shows why in place of the sheet.
+function NoCore() {
+  document.getElementById('no-core').hidden = false;
 }
 
-OrrinwickCore({wasmBinary: WasmBytes()}).then((module) => {
-  const page = new Page(new Core(module));
-  // The address as opened, before the start-up's build takes its place.
-  const opened = location.hash;
-  page.Build();
-  page.Start(page.StoredSettings());
-  page.OpenAddress(opened);
-  // The figures are drawn: the moment the benchmark measures to.
-  window.orrinwickReadyAt = performance.now();
-  document.documentElement.setAttribute('data-ready', 'true');
-  window.orrinwickPage = page;
-});
+// The core was compiled from the page's own bytes (start.js); the loader is
+// given the instance, so it fetches nothing.
+window.orrinwickCompiled.catch(NoCore);
+if (typeof WebAssembly === 'object') {
+  OrrinwickCore({
+    instantiateWasm(imports, receive) {
+      window.orrinwickCompiled
+          .then((compiled) => WebAssembly.instantiate(compiled, imports))
+          .then((instance) => receive(instance), NoCore);
+      return {};
+    },
+  }).then((module) => {
+    const page = new Page(new Core(module));
+    // The address as opened, before the start-up's build takes its place.
+    const opened = location.hash;
+    page.Build();
+    page.Start(page.StoredSettings());
+    page.OpenAddress(opened);
+    // The figures are drawn: the moment the benchmark measures to.
+    window.orrinwickReadyAt = performance.now();
+    document.documentElement.setAttribute('data-ready', 'true');
+    window.orrinwickPage = page;
+  });
+}

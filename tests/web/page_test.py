@@ -14,6 +14,7 @@ import http.server
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -514,6 +515,35 @@ class SafetyTest(PageCase):
                     errors = [e for e in self.driver.get_log("browser")
                               if e["level"] == "SEVERE" and "favicon" not in e["message"]]
                     self.assertEqual(errors, [])
+
+    def test_a_browser_that_cannot_start_the_core_says_so(self):
+        # One without DecompressionStream (older Safari and Firefox), and one
+        # without WebAssembly at all: each gets the text instead of a blank page.
+        header = (ROOT / "texts" / "web_texts.h").read_text(encoding="utf-8")
+        want = re.search(r'kWebNoCore\s*=\s*"([^"]*)"', header).group(1)
+        d = self.driver
+        for missing in ("DecompressionStream", "WebAssembly"):
+            with self.subTest(missing=missing):
+                hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                         {"source": f"delete window.{missing};"})
+                try:
+                    d.get("about:blank")
+                    d.get(self.url)
+                    WebDriverWait(d, 10).until(
+                        lambda d: d.find_element(By.ID, "no-core").is_displayed())
+                    self.assertEqual(d.find_element(By.ID, "no-core").text, want)
+                    self.assertIsNone(d.execute_script(
+                        "return document.documentElement.dataset.ready || null"))
+                    self.assertEqual(d.find_elements(By.CSS_SELECTOR, "#sheet *"), [])
+                    errors = [e for e in d.get_log("browser") if e["level"] == "SEVERE"
+                              and "favicon" not in e["message"]]
+                    self.assertEqual(errors, [])
+                finally:
+                    d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", hook)
+                    d.get_log("browser")
+        # And the next visit, with everything there, starts as ever.
+        self.open()
+        self.assertFalse(d.find_element(By.ID, "no-core").is_displayed())
 
 
 class NarrowTest(PageCase):
