@@ -9,7 +9,6 @@
 // sets its wide layout out the same way; a narrow screen stacks the rows.
 const FRAME = [120, 840, 2895, 3015];
 const LAYOUT = {
-  frame: FRAME,
   Lbl_ClassLab: [120, 120, 855, 255],
   Lbl_Class: [1080, 120, 1695, 255],
   HScr_Class: [2760, 120, 495, 255],
@@ -67,8 +66,10 @@ function UnitName(key) {
 function Place(el, name) {
   const p = LAYOUT[name];
   if (!p) return el;
-  // One declaration block, parsed once.
-  el.style.cssText = `--x:${p[0]};--y:${p[1]};--w:${p[2]};--h:${p[3]}`;
+  el.style.setProperty('--x', p[0]);
+  el.style.setProperty('--y', p[1]);
+  el.style.setProperty('--w', p[2]);
+  el.style.setProperty('--h', p[3]);
   el.classList.add('placed');
   return el;
 }
@@ -186,12 +187,12 @@ class Page {
   }
 
   BuildSheet() {
-    // Built apart and put in the page at once.
-    const sheet = document.createDocumentFragment();
+    const sheet = document.getElementById('sheet');
     // The Status frame: a group named by its caption, drawn on its border.
     const frame = Make('div', {class: 'frame', role: 'group', 'aria-labelledby': 'frame-caption'});
     frame.append(Make('span', {class: 'legend', id: 'frame-caption'}, this.texts.frame));
-    Place(frame, 'frame');
+    for (const [k, v] of ['--x', '--y', '--w', '--h'].entries()) frame.style.setProperty(v, FRAME[k]);
+    frame.classList.add('placed');
 
     const byInput = new Map();
     for (const [key, input] of Object.entries(this.meta.inputs)) byInput.set(input.control, key);
@@ -261,7 +262,6 @@ class Page {
         }
       }
     }
-    document.getElementById('sheet').append(sheet);
   }
 
   MakeInput(f, key, tabIndex) {
@@ -667,6 +667,7 @@ class Page {
 
 // A browser that cannot start the core shows why in place of the sheet.
 function NoCore() {
+  document.getElementById('sheet').hidden = true;
   document.getElementById('no-core').hidden = false;
 }
 

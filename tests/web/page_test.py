@@ -535,6 +535,7 @@ class SafetyTest(PageCase):
                     self.assertIsNone(d.execute_script(
                         "return document.documentElement.dataset.ready || null"))
                     self.assertEqual(d.find_elements(By.CSS_SELECTOR, "#sheet *"), [])
+                    self.assertFalse(d.find_element(By.ID, "sheet").is_displayed())
                     errors = [e for e in d.get_log("browser") if e["level"] == "SEVERE"
                               and "favicon" not in e["message"]]
                     self.assertEqual(errors, [])
