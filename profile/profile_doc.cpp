@@ -352,12 +352,36 @@ struct ProfileDoc::Scan {
 
   std::size_t pos = 0;  // where the search for the next '[' goes on
   Bins bins;
-  std::string scratch;
+  std::string scratch, other;
+  // The last header met of each of a few classes of hashes, as its hash
+  // (above) and one past its '[' (0: none yet). A header whose name equals
+  // that of one met before is never the first of its name, so it is left out
+  // of the index here, while the bytes of both are still in the caches:
+  // building the index would look at its name again, wherever it lies in the
+  // file, only to find it taken. Files that repeat a few sections (a settings
+  // file pasted many times) are mostly such headers.
+  static constexpr std::size_t kRecent = 1024;
+  std::vector<std::uint64_t> recent = std::vector<std::uint64_t>(kRecent);
 
   // The headers whose '[' lies before `to`; the lines holding them must be
   // whole in the bytes (`to` just past a line end, or the end of the file).
   void Run(const ProfileDoc& doc, std::size_t to);
+  // Files the header at bracket, named `name` (hashed to hash), unless a
+  // header met before has its name.
+  void Add(const ProfileDoc& doc, std::uint32_t hash, std::uint32_t bracket,
+           std::string_view name) {
+    std::uint64_t& last = recent[hash % kRecent];
+    const bool again = last >> 32 == hash && last != 0 && SameName(doc, last, name);
+    last = static_cast<std::uint64_t>(hash) << 32 | (bracket + 1u);
+    if (!again) bins.Add(hash, bracket);
+  }
+  // Whether the header of `recent`'s entry is named `name`.
+  bool SameName(const ProfileDoc& doc, std::uint64_t entry, std::string_view name);
 };
+
+bool ProfileDoc::Scan::SameName(const ProfileDoc& doc, std::uint64_t entry, std::string_view name) {
+  return EqualFolded(doc.HeaderName(static_cast<std::uint32_t>(entry) - 1, other), name);
+}
 
 void ProfileDoc::Scan::Run(const ProfileDoc& doc, std::size_t to) {
   const char* const data = doc.bytes_.data();
@@ -377,7 +401,8 @@ void ProfileDoc::Scan::Run(const ProfileDoc& doc, std::size_t to) {
     if (b > body && data[b - 1] != '\n' && data[b - 1] != '\r') continue;
     const auto bracket = static_cast<std::uint32_t>(at);
     if (!doc.utf8_) {
-      bins.Add(HashFolded(doc.HeaderName(bracket, scratch)), bracket);
+      const std::string_view decoded = doc.HeaderName(bracket, scratch);
+      Add(doc, HashFolded(decoded), bracket, decoded);
       continue;
     }
     // HeaderName's rule for names used as they stand, here where the bytes
@@ -386,8 +411,9 @@ void ProfileDoc::Scan::Run(const ProfileDoc& doc, std::size_t to) {
     const char* q = name;
     while (q < data + to && *q != ']' && *q != '\n' && *q != '\r') ++q;
     pos = static_cast<std::size_t>(q - data);
-    bins.Add(HashFolded(TrimBlanks(std::string_view(name, static_cast<std::size_t>(q - name)))),
-             bracket);
+    const std::string_view trimmed =
+        TrimBlanks(std::string_view(name, static_cast<std::size_t>(q - name)));
+    Add(doc, HashFolded(trimmed), bracket, trimmed);
   }
 }
 

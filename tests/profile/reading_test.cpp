@@ -136,5 +136,82 @@ INSTANTIATE_TEST_SUITE_P(Encodings, IndexInParts,
                          testing::Values(PartsCase{"Utf8", false}, PartsCase{"Cp932", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Files that repeat their sections, as a settings file pasted many times
+// does: whatever the spelling of a repeat and however far it lies from the
+// name's first section, every name finds its first section, read in
+// stretches and parsed whole, and a name the file lacks is not found.
+struct RepeatCase {
+  const char* name;
+  int names;   // distinct section names
+  int copies;  // of each, in turns: the names in order, then again
+  // The spelling of copy c of name n, as it stands in the file.
+  std::string (*spelling)(int n, int c);
+  bool cp932 = false;  // a name in code page 932 opens the file
+};
+
+std::string Plain(int n, int) {
+  return "Sect" + std::to_string(n);
+}
+// Later copies in upper case or with blanks around the name.
+std::string Respelled(int n, int c) {
+  if (c % 3 == 1) return "SECT" + std::to_string(n);
+  if (c % 3 == 2) return " \tsect" + std::to_string(n) + " ";
+  return Plain(n, c);
+}
+// Names longer than the eight bytes a hash takes at a time, in either case.
+std::string Long(int n, int c) {
+  return (c % 2 == 0 ? "a section name of some length, number "
+                     : "A SECTION NAME OF SOME LENGTH, NUMBER ") +
+         std::to_string(n);
+}
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const RepeatCase kRepeatCases[] = {
+    // A few names many times, in several parts of the index.
+    {"FewNamesManyTimes", 9, 20000, Respelled},
+    // More names between two copies of one than a scan keeps in mind.
+    {"ManyNamesBetweenCopies", 5000, 3, Respelled},
+    {"CodePage932", 9, 20000, Respelled, true},
+    {"LongNames", 300, 50, Long},
+};
+
+class RepeatedSections : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedSections, FindTheirFirstSection) {
+  const RepeatCase& c = GetParam();
+  std::string text = c.cp932 ? "[\x96\xb6]\r\nkey=cp932\r\n" : "";
+  for (int copy = 0; copy < c.copies; ++copy)
+    for (int n = 0; n < c.names; ++n)
+      text += "[" + c.spelling(n, copy) + "]\r\nkey=" + std::to_string(copy) + "\r\n";
+  for (const ProfileDoc& doc :
+       {ReadInStretches(text, 128 << 10, text.size()), ProfileDoc::Parse(text)}) {
+    ASSERT_EQ(doc.encoding(),
+              c.cp932 ? profile_detail::Encoding::Cp932 : profile_detail::Encoding::Utf8);
+    for (int copy = 0; copy < c.copies; ++copy) {
+      for (int n = 0; n < c.names; ++n) {
+        const std::string spelled =
+            profile_detail::FoldName(profile_detail::TrimBlanks(c.spelling(n, copy)));
+        std::string_view value;
+        ASSERT_TRUE(doc.Find(spelled, "key", value)) << spelled;
+        // The first copy spelled so (names differ only in case and blanks
+        // otherwise).
+        int first = 0;
+        while (profile_detail::FoldName(profile_detail::TrimBlanks(c.spelling(n, first))) !=
+               spelled)
+          ++first;
+        ASSERT_EQ(value, std::to_string(first)) << spelled;
+      }
+    }
+    std::string_view value;
+    EXPECT_FALSE(doc.Find("sect" + std::to_string(c.names), "key", value));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RepeatedSections, testing::ValuesIn(kRepeatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orrinwick::profile_test
