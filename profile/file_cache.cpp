@@ -165,8 +165,11 @@ std::string NotAFile(const struct stat& st) {
 // The bytes of the last parse of a file read that nobody uses any more, kept
 // for the next read of a file of about the same size: memory a process gave
 // back and takes anew costs a page fault for every 4 KiB, as much as the read
-// itself for a file of 1 MiB. At most one buffer of at most kKeepBytes: a
-// larger one kept would stay in the program's memory for the rest of its run
+// itself for a file of 1 MiB, and a read into the spare writes over its old
+// bytes, where room of its own would be zeroed first. At most one buffer. One
+// of more than kKeepBytes (up to the cache's budget) is kept only until the
+// next read, which takes it or lets it go before it takes memory of its own:
+// kept longer, it would stay in the program's memory for the rest of its run
 // (the settings file's, after the start-up).
 struct Spare {
   std::mutex mutex;  // a read ahead reads on a thread of its own
@@ -183,27 +186,30 @@ Spare& TheSpare() {
 // A parse's end: its bytes become the spare.
 void Recycle(const ProfileDoc* doc) {
   std::unique_ptr<ProfileDoc> owned(const_cast<ProfileDoc*>(doc));
-  if (owned->bytes().capacity() > kKeepBytes) return;
+  if (owned->bytes().capacity() > kCacheBytes) return;
   Spare& spare = TheSpare();
   const std::lock_guard<std::mutex> lock(spare.mutex);
   spare.bytes = std::move(*owned).TakeBytes();
 }
 
 // The spare when it fits a file of `size` bytes: room for it, not twice as
-// much, and in the same MiB (the parse's index is laid out by the room).
+// much, and in the same MiB (the parse's index is laid out by the room). It
+// comes with the bytes of the file it last held, which the read writes over.
 bool TakeSpare(std::string& bytes, std::size_t size) {
   Spare& spare = TheSpare();
   const std::lock_guard<std::mutex> lock(spare.mutex);
   const std::size_t room = spare.bytes.capacity();
-  if (room < size || room > 2 * size || room >> 20 != size >> 20) return false;
+  if (size < 4096 || room < size || room > 2 * size || room >> 20 != size >> 20) {
+    if (room > kKeepBytes) spare.bytes = std::string();
+    return false;
+  }
   bytes = std::move(spare.bytes);
-  bytes.clear();
   spare.bytes = std::string();
   return true;
 }
 
 void ReserveLarge(std::string& bytes, std::size_t size) {
-  if (size >= 4096 && TakeSpare(bytes, size)) return;
+  if (TakeSpare(bytes, size)) return;
   bytes.reserve(size);
   const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;

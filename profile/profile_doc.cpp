@@ -492,7 +492,6 @@ void ProfileDoc::Index(Bins& bins) {
 // at the end, as Parse makes it.
 ProfileDoc::Reading::Reading(std::string bytes) : scan_(std::make_unique<Scan>(bytes.capacity())) {
   doc_.bytes_ = std::move(bytes);
-  doc_.bytes_.clear();
   doc_.enc_ = Encoding::Utf8;
   doc_.utf8_ = true;
 }
@@ -500,26 +499,31 @@ ProfileDoc::Reading::Reading(std::string bytes) : scan_(std::make_unique<Scan>(b
 ProfileDoc::Reading::~Reading() = default;
 
 std::size_t ProfileDoc::Reading::size() const {
-  return doc_.bytes_.size();
+  return length_;
 }
 
 char* ProfileDoc::Reading::Room(std::size_t n) {
   std::string& b = doc_.bytes_;
-  room_ = b.size();
+  room_ = length_;
   // Never past the reserved room: growing the buffer would move the bytes
   // that the scan's names point into.
-  b.resize(room_ + std::min(n, b.capacity() - room_));
+  room_end_ = room_ + std::min(n, b.capacity() - room_);
+  // Bytes the buffer holds already are written over as they stand; only room
+  // beyond them is zeroed first, as a string grows.
+  if (room_end_ > b.size()) b.resize(room_end_);
   return b.data() + room_;
 }
 
 void ProfileDoc::Reading::Took(std::size_t k) {
-  doc_.bytes_.resize(room_ + std::min(k, doc_.bytes_.size() - room_));
+  length_ = room_ + std::min(k, room_end_ - room_);
   Advance();
 }
 
 void ProfileDoc::Reading::Append(std::string_view more) {
   streaming_ = false;
+  doc_.bytes_.resize(length_);
   doc_.bytes_.append(more);
+  length_ = doc_.bytes_.size();
 }
 
 void ProfileDoc::Reading::StartAfterMark() {
@@ -530,7 +534,7 @@ void ProfileDoc::Reading::StartAfterMark() {
 void ProfileDoc::Reading::Advance() {
   if (!streaming_) return;
   const std::string& b = doc_.bytes_;
-  const std::size_t n = b.size();
+  const std::size_t n = length_;
   if (done_ == 0) {
     // The byte-order mark is told once three bytes are in.
     if (n < kBom.size()) return;
@@ -552,6 +556,8 @@ void ProfileDoc::Reading::Advance() {
 }
 
 ProfileDoc ProfileDoc::Reading::Finish() && {
+  // What lies past the bytes read is not the file's.
+  doc_.bytes_.resize(length_);
   const std::string_view all(doc_.bytes_);
   if (streaming_) {
     if (done_ == 0) StartAfterMark();

@@ -105,7 +105,9 @@ class ProfileDoc {
 
 class ProfileDoc::Reading {
  public:
-  // bytes: empty, with room reserved for the whole file.
+  // bytes: room reserved for the whole file. Bytes it holds already (those
+  // of a file read before) are room to read into, written over and never
+  // part of the parse.
   explicit Reading(std::string bytes);
   ~Reading();
   Reading(const Reading&) = delete;
@@ -129,7 +131,9 @@ class ProfileDoc::Reading {
 
   ProfileDoc doc_;
   std::unique_ptr<Scan> scan_;
+  std::size_t length_ = 0;    // the bytes read; past them the buffer's old bytes
   std::size_t room_ = 0;      // where the last Room began
+  std::size_t room_end_ = 0;  // and ended
   std::size_t done_ = 0;      // checked and scanned up to here
   std::size_t searched_ = 0;  // searched for a line end up to here
   bool streaming_ = true;     // every byte so far is valid UTF-8, none moved

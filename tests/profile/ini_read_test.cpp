@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -308,6 +309,79 @@ TEST_F(ReadAll, SameAsOneReadEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadFailure, ::testing::ValuesIn(kFailCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file read into the buffer that the parse of a file read before gave
+// back: none of the older file's bytes is found in it, neither where the file
+// ends nor past a read cut short (the file shortened after its size was
+// taken). The older file is the longer one, with other bytes at the places
+// where the newer one ends.
+struct ReuseCase {
+  const char* name;
+  std::string older;
+  std::string file;
+  std::size_t readable;  // bytes the reads of file give; npos: all of them
+  std::string section, key, expected;
+};
+void PrintTo(const ReuseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Comment lines of n bytes in all.
+std::string Padding(std::size_t n) {
+  return ";" + std::string(n - 3, 'x') + "\r\n";
+}
+
+const std::string kPad = Padding(6000);
+
+const ReuseCase kReuseCases[] = {
+    {"LastValueWithoutLineEnd", kPad + "[s]\r\nk=v and the older file's value\r\n" + Padding(3000),
+     kPad + "[s]\r\nk=v", std::string::npos, "s", "k", "v"},
+    {"SectionPastTheEnd", kPad + "[s]\r\nk=1\r\n[old]\r\nk=stale\r\n" + Padding(3000),
+     kPad + "[s]\r\nk=1\r\n", std::string::npos, "old", "k", "d"},
+    {"ReadCutShort", kPad + "[s]\r\nk=1\r\n[cut]\r\nk=stale\r\n" + Padding(3000),
+     kPad + "[s]\r\nk=1\r\n[cut]\r\nk=2\r\n", kPad.size() + 10, "cut", "k", "d"},
+    {"ReadCutInAValue", kPad + "[s]\r\nk=12 and the older file's value\r\n" + Padding(3000),
+     kPad + "[s]\r\nk=123456\r\n", kPad.size() + 9, "s", "k", "12"},
+    // Not UTF-8: parsed once the whole file is read.
+    {"CodePage932", kPad + "[s]\r\nk=\x96\xb6 and the older file's value\r\n" + Padding(3000),
+     kPad + "[s]\r\nk=\x96\xb6", std::string::npos, "s", "k", "霧"},
+};
+
+// Reads give at most `readable` bytes of a file in all, then its end.
+class CutShort final : public Mod_IniFile::FileOps {
+ public:
+  explicit CutShort(std::size_t readable) : left_(readable) {}
+  ssize_t Read(int fd, char* data, std::size_t size) override {
+    const ssize_t n = FileOps::Read(fd, data, std::min(size, left_));
+    if (n > 0) left_ -= static_cast<std::size_t>(n);
+    return n;
+  }
+
+ private:
+  std::size_t left_;
+};
+
+class ReadIntoReusedBuffer : public ProfileTest, public ::testing::WithParamInterface<ReuseCase> {};
+
+TEST_P(ReadIntoReusedBuffer, FindsOnlyItsOwnBytes) {
+  const ReuseCase& c = GetParam();
+  const std::string older = Path("older.ini");
+  const std::string file = Path("file.ini");
+  WriteBytes(older, c.older);
+  WriteBytes(file, c.file);
+  RecordingNotifier notify;
+  EXPECT_NE(Ini_Read("s", "k", "d", older, notify), "d");
+  // The older parse ends; its buffer is free for the next read.
+  Mod_IniFile::ClearCacheForTesting();
+  CutShort cut(c.readable);
+  Mod_IniFile::SetFileOpsForTesting(&cut);
+  EXPECT_EQ(Ini_Read(c.section, c.key, "d", file, notify), c.expected);
+  Mod_IniFile::SetFileOpsForTesting(nullptr);
+  EXPECT_TRUE(notify.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadIntoReusedBuffer, ::testing::ValuesIn(kReuseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A parsed file holds at most about twice its bytes, whatever its shape; the

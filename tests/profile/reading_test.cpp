@@ -17,9 +17,11 @@ using profile_detail::ProfileDoc;
 
 // Feeds text in stretches of `stretch` bytes into room reserved for
 // `reserved` bytes; what does not fit is appended, as for a file that grew.
-ProfileDoc ReadInStretches(std::string_view text, std::size_t stretch, std::size_t reserved) {
-  std::string room;
-  room.reserve(reserved);
+// The room may hold the bytes of a file read before (`old`).
+ProfileDoc ReadInStretches(std::string_view text, std::size_t stretch, std::size_t reserved,
+                           std::string old = std::string()) {
+  std::string room = std::move(old);
+  room.reserve(std::max(reserved, room.size()));
   ProfileDoc::Reading reading(std::move(room));
   std::size_t at = 0;
   while (at < std::min(text.size(), reserved)) {
@@ -31,6 +33,12 @@ ProfileDoc ReadInStretches(std::string_view text, std::size_t stretch, std::size
   }
   if (at < text.size()) reading.Append(text.substr(at));
   return std::move(reading).Finish();
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
 }
 
 std::string ManySections(int count) {
@@ -85,6 +93,11 @@ TEST_P(ReadingTest, ParsesAsTheWholeBytes) {
     EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size()) == whole);
     // The file grew after its size was taken: the rest is appended.
     EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size() / 2) == whole);
+    // Into the buffer of a longer file read before, whose bytes go on where
+    // this file ends: none of them is part of the parse.
+    const std::string old = Repeat("[Old]\r\nkey=stale\r\n", 1 + c.text.size() / 16);
+    EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size(), old) == whole);
+    EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size() / 2, old) == whole);
   }
 }
 
