@@ -168,9 +168,9 @@ std::string NotAFile(const struct stat& st) {
 // itself for a file of 1 MiB, and a read into the spare writes over its old
 // bytes, where room of its own would be zeroed first. At most one buffer. One
 // of more than kKeepBytes (up to the cache's budget) is kept only until the
-// next read, which takes it or lets it go before it takes memory of its own:
-// kept longer, it would stay in the program's memory for the rest of its run
-// (the settings file's, after the start-up).
+// next read, which takes it or lets it go before it takes memory of its own,
+// or until an action's hold ends: kept longer, it would stay in the program's
+// memory for the rest of its run (the settings file's, after the start-up).
 struct Spare {
   std::mutex mutex;  // a read ahead reads on a thread of its own
   std::string bytes;
@@ -181,6 +181,20 @@ Spare& TheSpare() {
   // recycled into it.
   static Spare* const spare = new Spare;
   return *spare;
+}
+
+// Gives a buffer's memory back (assigning an empty string keeps it).
+void LetGo(std::string& bytes) {
+  std::string().swap(bytes);
+}
+
+// The end of an action (the last hold): a spare of more than kKeepBytes goes
+// back to the system with the parses of its size the cache let go, before
+// the program goes on to other work.
+void DropLargeSpare() {
+  Spare& spare = TheSpare();
+  const std::lock_guard<std::mutex> lock(spare.mutex);
+  if (spare.bytes.capacity() > kKeepBytes) LetGo(spare.bytes);
 }
 
 // A parse's end: its bytes become the spare.
@@ -200,7 +214,7 @@ bool TakeSpare(std::string& bytes, std::size_t size) {
   const std::lock_guard<std::mutex> lock(spare.mutex);
   const std::size_t room = spare.bytes.capacity();
   if (size < 4096 || room < size || room > 2 * size || room >> 20 != size >> 20) {
-    if (room > kKeepBytes) spare.bytes = std::string();
+    if (room > kKeepBytes) LetGo(spare.bytes);
     return false;
   }
   bytes = std::move(spare.bytes);
@@ -470,6 +484,7 @@ CacheHold::~CacheHold() {
   std::erase_if(cache, [](const profile_detail::CacheEntry& entry) {
     return entry.doc->memory() > profile_detail::kKeepBytes;
   });
+  profile_detail::DropLargeSpare();
 }
 
 }  // namespace orrinwick::Mod_IniFile
