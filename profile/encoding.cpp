@@ -35,21 +35,6 @@ std::string SanitizeUtf8(std::string_view bytes) {
   return out;
 }
 
-// The UTF-8 form of a code point of the Basic Multilingual Plane (all of code
-// page 932's).
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Sets whole to false when some byte had to become U+FFFD: each byte that
 // starts no character becomes one, and reading goes on at the next byte.
 std::string DecodeCp932(std::string_view bytes, bool& whole) {

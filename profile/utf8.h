@@ -1,9 +1,11 @@
 // The program's one UTF-8 decoder, by the strict rule (no overlong forms, no
 // surrogates, nothing above U+10FFFF): the profile reader checks files with
-// it, and the build codes and the companion tool walk text with it.
+// it, and the build codes and the companion tool walk text with it. Beside it
+// the one encoder.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace orrinwick {
@@ -19,5 +21,8 @@ struct Utf8Char {
 
 // The character whose sequence starts at bytes[i] (i < bytes.size()).
 Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i);
+
+// Appends the UTF-8 form of code point cp (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace orrinwick

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "profile/utf8.h"
+
 namespace {
 
 constexpr int kTrailFirst = 0x40;
@@ -40,21 +42,7 @@ bool Convert(iconv_t cd, const std::string& in, std::string& out) {
 
 std::string Utf8(char32_t cp) {
   std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  orrinwick::AppendUtf8(s, cp);
   return s;
 }
 
