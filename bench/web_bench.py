@@ -18,9 +18,9 @@
 """
 import argparse
 import gzip
-import re
 import os
 import pathlib
+import re
 import shutil
 import statistics
 import subprocess

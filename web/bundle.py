@@ -40,13 +40,12 @@ def main() -> None:
     ap.add_argument("--wasm", help="the core's WebAssembly from emscripten")
     ap.add_argument("--dir", required=True, help="the folder of page.html, page.css, page.js")
     ap.add_argument("--out", required=True)
-    ap.add_argument("--texts", help="texts/web_texts.h (default: beside the page's folder)")
     ap.add_argument("--no-program", action="store_true",
                     help="the same markup and style without any script (a benchmark's baseline)")
     a = ap.parse_args()
     d = pathlib.Path(a.dir)
     html = (d / "page.html").read_text(encoding="utf-8")
-    texts = pathlib.Path(a.texts) if a.texts else d.parent / "texts" / "web_texts.h"
+    texts = d.parent / "texts" / "web_texts.h"
     html = html.replace("@NO_CORE@", markup.escape(text_of(texts, "kWebNoCore")), 1)
     style = "\n" + (d / "page.css").read_text(encoding="utf-8")
     start = script = ""
@@ -54,9 +53,7 @@ def main() -> None:
         core = pathlib.Path(a.core).read_text(encoding="utf-8")
         # zlib's format, as DecompressionStream('deflate') takes it: the
         # format every browser with DecompressionStream has had from the first.
-        packer = zlib.compressobj(9, zlib.DEFLATED, 15, 9)
-        packed = packer.compress(pathlib.Path(a.wasm).read_bytes()) + packer.flush()
-        wasm = base64.b64encode(packed).decode()
+        wasm = base64.b64encode(zlib.compress(pathlib.Path(a.wasm).read_bytes(), 9)).decode()
         start = "\n" + (d / "start.js").read_text(encoding="utf-8")
         script = "\n" + core + "\n" + (d / "page.js").read_text(encoding="utf-8")
     # No text may end its element early.

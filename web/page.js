@@ -525,10 +525,7 @@ class Page {
     try {
       const stored = JSON.parse(localStorage.getItem(SETTINGS_STORE));
       if (!stored || typeof stored.name !== 'string') return null;
-      const text = atob(stored.bytes);
-      const bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      return {name: stored.name, bytes};
+      return {name: stored.name, bytes: Base64Bytes(stored.bytes)};
     } catch (e) {
       return null;
     }

@@ -5,16 +5,18 @@
 // that cannot inflate or compile it gets a rejected promise, never an
 // exception: the page then says so in place of the sheet.
 'use strict';
+
+// The bytes of base64 text (the page's script uses it too).
+function Base64Bytes(base64) {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(base64);
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
 window.orrinwickCompiled = (async () => {
-  const base64 = document.getElementById('core-wasm').textContent;
-  let packed;
-  if (Uint8Array.fromBase64) {
-    packed = Uint8Array.fromBase64(base64);
-  } else {
-    const text = atob(base64);
-    packed = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
-  }
+  const packed = Base64Bytes(document.getElementById('core-wasm').textContent);
   const wasm = new Response(packed).body.pipeThrough(new DecompressionStream('deflate'));
   // Compiled as it is inflated.
   return WebAssembly.compileStreaming(
