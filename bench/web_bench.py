@@ -3,14 +3,16 @@
 
   bench/web_bench.py --page build-web/orrinwick.html [--rounds N]
 
-- Start: the time from navigation until the figures show (the page marks
-  itself ready once the core has started and the sheet is drawn), against the
-  same page's markup and style without the program (bundle.py --no-program),
-  loaded to its load event. Both load from disk into the same browser, in
-  turn, N rounds each; the paired ratios' median is the figure. Goal: 1.5x.
+- Start: the time from navigation until the figures show (the browser's
+  own report of when each figure was first painted, Element Timing), against
+  the same page's markup and style without the program (the page with its
+  scripts and the core's bytes taken out) until it shows (its first
+  contentful paint). Both load from disk into the same browser, in turn, N
+  rounds each; the paired ratios' median is the figure. Goal: 1.5x.
   Beside it, in the same rounds, the markup with the core's bytes in it but
-  no script, to its load event: what reading a document that carries its
-  core costs the browser before any of the program runs.
+  no script, until it shows: what reading a document that carries its core
+  costs the browser before any of the program runs; and the moment the page
+  marks itself ready (the core started, the figures written, not yet drawn).
 - A typed change: the time from a field's input event to the figures
   updated (the whole handler: the entry check in the core, the view, the
   DOM), median of many changes. Goal: under 1 ms.
@@ -18,12 +20,10 @@
 """
 import argparse
 import gzip
-import os
 import pathlib
 import re
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
@@ -31,49 +31,78 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "
 import page_test  # noqa: E402  (the same browser set-up as the tests)
 
 
-def load_time(driver, url, ready):
+# Installed before any of the page's own script runs: it collects the
+# browser's paint reports for the figures.
+OBSERVE = """
+window.benchFigures = [];
+new PerformanceObserver((list) => {
+  for (const e of list.getEntries()) window.benchFigures.push(e.renderTime || e.loadTime);
+}).observe({type: 'element', buffered: true});
+"""
+
+# Waits for the document to have shown what it has to show, and answers
+# [shown, ready]: for the page, when the last figure with a text was first
+# painted and
+# when it marked itself ready; for the markup, its first contentful paint.
+SHOWN = """
+const page = arguments[0];
+const done = arguments[1];
+const check = () => {
+  const nav = performance.getEntriesByType('navigation')[0];
+  const paint = performance.getEntriesByName('first-contentful-paint')[0];
+  // A figure with no text (no bonus to show, say) is never painted.
+  const figures = [...document.querySelectorAll('[elementtiming="figure"]')]
+      .filter((e) => e.textContent !== '').length;
+  if (page && document.documentElement.dataset.ready === 'true' &&
+      window.benchFigures.length >= figures) {
+    done([Math.max(...window.benchFigures), window.orrinwickReadyAt]);
+  } else if (!page && nav && nav.loadEventEnd > 0 && paint) {
+    done([paint.startTime, null]);
+  } else {
+    setTimeout(check, 1);
+  }
+};
+check();
+"""
+
+
+def shown_time(driver, url, page):
     driver.get("about:blank")
     driver.get(url)
-    if ready:
-        driver.execute_async_script(
-            "const done = arguments[0];"
-            "const check = () => document.documentElement.dataset.ready === 'true'"
-            " ? done() : setTimeout(check, 0); check();")
-        # The moment the page marked itself ready, from navigation start.
-        return driver.execute_script("return window.orrinwickReadyAt")
-    return driver.execute_script(
-        "const n = performance.getEntriesByType('navigation')[0]; return n.loadEventEnd;")
+    return driver.execute_async_script(SHOWN, page)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
-    ap.add_argument("--rounds", type=int, default=15)
+    ap.add_argument("--rounds", type=int, default=40)
     ap.add_argument("--changes", type=int, default=400)
     a = ap.parse_args()
     page = pathlib.Path(a.page).resolve()
-    web_dir = pathlib.Path(__file__).resolve().parents[1] / "web"
     tmp = pathlib.Path(tempfile.mkdtemp(prefix="orrinwick-bench-"))
-    bare = tmp / "markup-only.html"
-    subprocess.run([sys.executable, str(web_dir / "bundle.py"), "--core", os.devnull,
-                    "--dir", str(web_dir), "--out", str(bare), "--no-program"], check=True)
-
+    text = page.read_text(encoding="utf-8")
     # The page as it is, less its scripts: the markup, the style and the
-    # core's bytes in their element.
+    # core's bytes in their element; and less those bytes too.
     with_core = tmp / "markup-and-core.html"
-    with_core.write_text(re.sub(r"<script>.*?</script>\n", "", page.read_text(encoding="utf-8"),
+    with_core.write_text(re.sub(r"<script( type=\"module\")?>.*?</script>\n", "", text,
                                 flags=re.S), encoding="utf-8")
+    bare = tmp / "markup-only.html"
+    bare.write_text(re.sub(r'(<script type="application/wasm[^"]*" id="core-wasm">)[^<]*',
+                           r"\1", with_core.read_text(encoding="utf-8")), encoding="utf-8")
+    assert "<script>" not in bare.read_text(encoding="utf-8")
 
     driver = page_test.make_driver(tmp)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OBSERVE})
     try:
-        program, markup, ratios, carried, carried_ratios = [], [], [], [], []
+        program, markup, ratios, carried, carried_ratios, ready = [], [], [], [], [], []
         for i in range(a.rounds + 2):
-            t_bare = load_time(driver, bare.as_uri(), False)
-            t_page = load_time(driver, page.as_uri(), True)
-            t_core = load_time(driver, with_core.as_uri(), False)
+            t_bare, _ = shown_time(driver, bare.as_uri(), False)
+            t_page, t_ready = shown_time(driver, page.as_uri(), True)
+            t_core, _ = shown_time(driver, with_core.as_uri(), False)
             if i < 2:
                 continue  # warm-up: the browser's own first loads
             program.append(t_page)
+            ready.append(t_ready)
             markup.append(t_bare)
             ratios.append(t_page / t_bare)
             carried.append(t_core)
@@ -84,7 +113,7 @@ def main():
             "const done = arguments[0];"
             "const check = () => document.documentElement.dataset.ready === 'true'"
             " ? done() : setTimeout(check, 0); check();")
-        # Each change types a new VIT total and waits for nothing: the
+        # Each change types a new level and waits for nothing: the
         # handler is synchronous, so the figures are updated when it returns.
         times = driver.execute_script(
             "const n = arguments[0]; const f = document.querySelector('[data-key=\"Status.LV\"]');"
@@ -106,8 +135,10 @@ def main():
     carried_ratio = statistics.median(carried_ratios)
     change = statistics.median(times)
     rows = [
-        ("start: figures shown / markup alone", f"{statistics.median(program):.1f} ms / "
+        ("start: figures shown / markup shown", f"{statistics.median(program):.1f} ms / "
          f"{statistics.median(markup):.1f} ms = {ratio:.2f}x", "at most 1.5x", ratio <= 1.5),
+        ("beside it: the page marked ready (figures written, not yet drawn)",
+         f"{statistics.median(ready):.1f} ms", "-", None),
         ("beside it: the markup with the core's bytes, no script / markup alone",
          f"{statistics.median(carried):.1f} ms / {statistics.median(markup):.1f} ms = "
          f"{carried_ratio:.2f}x", "-", None),
@@ -121,8 +152,8 @@ def main():
     for name, result, goal, met in rows:
         shown = "-" if met is None else "yes" if met else "NO"
         print(f"| {name} | {result} | {goal} | {shown} |")
-    print(f"\n{a.rounds} paired start rounds; performance.now() is coarsened by the "
-          "browser to 5 µs or more, the median of many changes is finer.")
+    print(f"\n{a.rounds} paired start rounds; the browser reports paints to 4 ms or so, "
+          "performance.now() to 5 µs or more: the medians are finer.")
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ inline constexpr const char* kWebShareFailed =
 inline constexpr const char* kWebOk = "OK";  // closes a message
 // Shown in place of the sheet by a browser that cannot start the core (one
 // without DecompressionStream or WebAssembly). The page puts it in its markup
-// when it is bundled, since the core is what fails: one string literal.
+// when it is bundled, since the core is what fails.
 inline constexpr const char* kWebNoCore =
     "このブラウザでは計算の部分を動かせません。新しいブラウザで開いてください";
 // The settings file in use: the sample, or the player's own.

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Bundles the page into one self-contained file, orrinwick.html.
 
-The core's WebAssembly goes in deflated and as base64, in an element no
-browser runs; a small script ahead of the rest starts compiling it while the
-browser still reads the core's loader and the page's script, which follow in a
-second <script>. The style goes into one <style>. The Content-Security-Policy
-names each by its hash, so nothing else runs and nothing is fetched: no
-connection of any kind is allowed.
+The sheet is written into the markup from the core's figure table and texts
+(markup.py), so the browser shows it as it reads the document; the script
+fills in the figures once the core has started. The core's WebAssembly goes
+in deflated and as base64, in an element no browser runs; a small script
+ahead of the rest starts compiling it while the browser still reads the
+core's loader and the page's script. Those follow in a second <script>, a
+module, which the browser runs once it has read the whole document: the
+markup is drawn while the core is still being inflated and compiled. The
+style goes into one <style>. The Content-Security-Policy names each by its
+hash, so nothing else runs and nothing is fetched: no connection of any kind
+is allowed.
 
 The WebAssembly is deflated because the browser's parser takes far longer
 over a large document than over a small one: base64 of the bare WebAssembly
@@ -17,45 +22,42 @@ import argparse
 import base64
 import hashlib
 import html as markup
+import json
 import pathlib
-import re
 import zlib
+
+import markup as sheet_markup
 
 
 def digest(text: str) -> str:
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
 
 
-def text_of(header: pathlib.Path, name: str) -> str:
-    """A text of texts/web_texts.h that the page needs before the core runs."""
-    m = re.search(name + r'\s*=\s*"([^"\\]*)";', header.read_text(encoding="utf-8"))
-    if not m:
-        raise SystemExit(f"bundle.py: {name} is not a plain string literal in {header}")
-    return m.group(1)
-
-
 def main() -> None:
     ap = argparse.ArgumentParser()
     ap.add_argument("--core", required=True, help="the core's script from emscripten")
-    ap.add_argument("--wasm", help="the core's WebAssembly from emscripten")
+    ap.add_argument("--wasm", required=True, help="the core's WebAssembly from emscripten")
+    ap.add_argument("--meta", required=True,
+                    help="the core's figure table and texts (orrinwick_page_meta's output)")
     ap.add_argument("--dir", required=True, help="the folder of page.html, page.css, page.js")
     ap.add_argument("--out", required=True)
-    ap.add_argument("--no-program", action="store_true",
-                    help="the same markup and style without any script (a benchmark's baseline)")
     a = ap.parse_args()
     d = pathlib.Path(a.dir)
+    meta = json.loads(pathlib.Path(a.meta).read_text(encoding="utf-8"))
+    t = meta["texts"]
     html = (d / "page.html").read_text(encoding="utf-8")
-    texts = d.parent / "texts" / "web_texts.h"
-    html = html.replace("@NO_CORE@", markup.escape(text_of(texts, "kWebNoCore")), 1)
-    style = "\n" + (d / "page.css").read_text(encoding="utf-8")
-    start = script = ""
-    if not a.no_program:
-        core = pathlib.Path(a.core).read_text(encoding="utf-8")
-        # zlib's format, as DecompressionStream('deflate') takes it: the
-        # format every browser with DecompressionStream has had from the first.
-        wasm = base64.b64encode(zlib.compress(pathlib.Path(a.wasm).read_bytes(), 9)).decode()
-        start = "\n" + (d / "start.js").read_text(encoding="utf-8")
-        script = "\n" + core + "\n" + (d / "page.js").read_text(encoding="utf-8")
+    for name, text in (("TITLE", t["caption"]), ("NO_CORE", t["noCore"]), ("DROP", t["drop"]),
+                       ("OK", t["ok"])):
+        html = html.replace(f"@{name}@", markup.escape(text), 1)
+    html = html.replace("@BAR@", sheet_markup.render(sheet_markup.bar(t)), 1)
+    html = html.replace("@SHEET@", sheet_markup.render(sheet_markup.sheet(meta)), 1)
+    style = "\n" + (d / "page.css").read_text(encoding="utf-8") + sheet_markup.placement_style()
+    core = pathlib.Path(a.core).read_text(encoding="utf-8")
+    # zlib's format, as DecompressionStream('deflate') takes it: the format
+    # every browser with DecompressionStream has had from the first.
+    wasm = base64.b64encode(zlib.compress(pathlib.Path(a.wasm).read_bytes(), 9)).decode()
+    start = "\n" + (d / "start.js").read_text(encoding="utf-8")
+    script = "\n" + core + "\n" + (d / "page.js").read_text(encoding="utf-8")
     # No text may end its element early.
     assert all("</script" not in t.lower() for t in (start, script)) and "</style" not in style.lower()
     csp = "; ".join([
@@ -68,12 +70,7 @@ def main() -> None:
         "base-uri 'none'",
     ])
     html = html.replace("@CSP@", csp).replace("@STYLE@", style, 1)
-    if a.no_program:
-        html = html.replace("<script>@START@</script>\n", "")
-        html = html.replace("<script>@SCRIPT@</script>\n", "")
-        html = html.replace("@WASM@", "")
-    else:
-        html = html.replace("@START@", start, 1).replace("@SCRIPT@", script, 1).replace("@WASM@", wasm, 1)
+    html = html.replace("@START@", start, 1).replace("@SCRIPT@", script, 1).replace("@WASM@", wasm, 1)
     pathlib.Path(a.out).write_text(html, encoding="utf-8")
 
 

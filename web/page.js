@@ -1,78 +1,10 @@
 // The page's script: it moves values between the form and the core, and
 // nothing else. Every figure, label, text and rule comes from the core
-// (web/page_core.cpp): the figure table and the texts once, at start, then a
-// view of the whole sheet after every action.
+// (web/page_core.cpp): the sheet's markup was written from its figure table
+// and texts when the page was bundled (web/markup.py); at start the script
+// asks for the same table, then for a view of the whole sheet after every
+// action.
 'use strict';
-
-// Where each control sits in the window, in twips (left, top, width,
-// height); the controls of the Status frame are placed inside it. The page
-// sets its wide layout out the same way; a narrow screen stacks the rows.
-const FRAME = [120, 840, 2895, 3015];
-const LAYOUT = {
-  Lbl_ClassLab: [120, 120, 855, 255],
-  Lbl_Class: [1080, 120, 1695, 255],
-  HScr_Class: [2760, 120, 495, 255],
-  Lbl_LVLab: [120, 480, 855, 255],
-  Lbl_LV: [1080, 480, 375, 255],
-  HScr_LV: [1560, 480, 1695, 255],
-  Lbl_BonusLab: [3600, 480, 855, 255],
-  Lbl_Bonus: [4560, 480, 375, 255],
-  Lbl_STAMINALab: [240, 1920, 1095, 255, 'frame'],
-  Lbl_STAMINA: [1440, 1920, 495, 255, 'frame'],
-  Lbl_LIFELab: [240, 2280, 1095, 255, 'frame'],
-  Lbl_LIFE: [1440, 2280, 495, 255, 'frame'],
-  Lbl_RealLife: [1920, 2280, 735, 255, 'frame'],
-  Lbl_MANALab: [240, 2640, 1095, 255, 'frame'],
-  Lbl_MANA: [1440, 2640, 495, 255, 'frame'],
-  Lbl_RealMana: [1920, 2640, 735, 255, 'frame'],
-  Lbl_ManaHealLab: [3120, 3240, 1335, 255],
-  Lbl_ManaHeal: [4440, 3240, 495, 255],
-  Lbl_ManaHealUnit: [4920, 3240, 135, 255],
-  HScr_ManaHeal: [5160, 3240, 495, 255],
-  Lbl_Heal: [5760, 3240, 735, 255],
-};
-for (let i = 0; i < 4; ++i) {
-  const top = 360 + 360 * i;
-  LAYOUT[`Lbl_StatusLab.${i}`] = [240, top, 1095, 255, 'frame'];
-  LAYOUT[`Lbl_Status.${i}`] = [1440, top, 495, 255, 'frame'];
-  LAYOUT[`HScr_Status.${i}`] = [2160, top, 495, 255, 'frame'];
-}
-for (let q = 0; q < 3; ++q) {
-  const top = 960 + 360 * q;
-  LAYOUT[`Lbl_Events.${q}`] = [3120, top, 735, 255];
-  LAYOUT[`Chk_Bonus.${q}`] = [3960, top, 1215, 280];
-  LAYOUT[`Chk_Life.${q}`] = [5280, top, 1215, 280];
-}
-for (let i = 0; i < 3; ++i) {
-  const top = 2160 + 360 * i;
-  LAYOUT[`Lbl_EnchantLab.${i}`] = [3120, top, 1335, 255];
-  LAYOUT[`Lbl_Enchant.${i}`] = [4440, top, 495, 255];
-  LAYOUT[`HScr_Enchant.${i}`] = [5160, top, 495, 255];
-}
-LAYOUT['Lbl_Unit.2'] = [4920, 2880, 135, 255];
-
-// The name of the label that names a figure's row in the window.
-function RowLabelName(key) {
-  const [name, index] = key.split('.');
-  if (name === 'Chk_Bonus' || name === 'Chk_Life') return `Lbl_Events.${index}`;
-  if (name === 'Lbl_Status') return `Lbl_StatusLab.${index}`;
-  if (name === 'Lbl_Enchant') return `Lbl_EnchantLab.${index}`;
-  return `${name}Lab`;
-}
-function UnitName(key) {
-  return key === 'Lbl_ManaHeal' ? 'Lbl_ManaHealUnit' : `Lbl_Unit.${key.split('.')[1]}`;
-}
-
-function Place(el, name) {
-  const p = LAYOUT[name];
-  if (!p) return el;
-  el.style.setProperty('--x', p[0]);
-  el.style.setProperty('--y', p[1]);
-  el.style.setProperty('--w', p[2]);
-  el.style.setProperty('--h', p[3]);
-  el.classList.add('placed');
-  return el;
-}
 
 function Make(tag, attrs = {}, text) {
   const el = document.createElement(tag);
@@ -137,190 +69,80 @@ class Page {
     this.view = null;
   }
 
-  Build() {
-    document.title = this.texts.caption;
-    this.BuildBar();
-    this.BuildSheet();
-    this.BuildDialogs();
+  // The sheet is in the markup (written from the same figure table when the
+  // page was bundled); this finds its controls and wires them to the core.
+  Adopt() {
+    for (const el of document.querySelectorAll('[data-caption]')) {
+      this.captions.set(el.getAttribute('data-caption'), el);
+    }
+    for (const el of document.querySelectorAll('[data-delta]')) {
+      this.deltas.set(el.getAttribute('data-delta'), el);
+    }
+    for (const el of document.querySelectorAll('[data-refusal]')) {
+      this.refusals.set(el.getAttribute('data-refusal'), el);
+    }
+    for (const el of document.querySelectorAll('[data-explain]')) {
+      this.Explains(el, el.getAttribute('data-explain'));
+    }
+    for (const input of document.querySelectorAll('#sheet [data-key]:is(input, select)')) {
+      const key = input.getAttribute('data-key');
+      if (input.type === 'range') continue;
+      this.inputs.set(key, input);
+      if (input.tagName === 'SELECT') {
+        input.addEventListener('change', () =>
+          this.Apply(this.core.call('class', {index: input.selectedIndex})));
+      } else if (input.type === 'checkbox') {
+        const box = this.meta.inputs[key].control;
+        input.addEventListener('change', () =>
+          this.Apply(this.core.call('box', {box, value: input.checked ? 1 : 0})));
+      } else {
+        input.addEventListener('input', () => this.Typed(input));
+        input.addEventListener('change', () => this.ShowInputs());
+      }
+    }
+    for (const b of document.querySelectorAll('#sheet [data-bar]')) {
+      const bar = b.getAttribute('data-bar');
+      const up = b.getAttribute('data-action') === 'step-up';
+      b.addEventListener('click', () => this.Apply(this.core.call('step', {bar, up})));
+    }
+    // As the window's level bar: nothing while dragging, one change where it
+    // is let go.
+    this.levelRange = document.querySelector('#sheet input[type=range]');
+    if (this.levelRange) {
+      this.levelRange.addEventListener('change', () =>
+        this.Apply(this.core.call('level', {value: Number(this.levelRange.value)})));
+    }
+    this.AdoptBar();
+    this.AdoptDialogs();
     this.BindKeys();
   }
 
   // The tool row: files, sharing, comparing, undo, settings.
-  BuildBar() {
-    const t = this.texts;
+  AdoptBar() {
     const bar = document.getElementById('bar');
-    const chooser = (key, text) => {
-      const label = Make('label', {class: 'file'});
-      label.append(Make('span', {}, text));
-      const input = Make('input', {type: 'file', 'data-key': key});
-      label.append(input);
-      return [label, input];
-    };
-    const [loadLabel, load] = chooser('load', t.load);
-    load.setAttribute('accept', '.st,text/plain');
+    const load = bar.querySelector('[data-key="load"]');
     load.addEventListener('change', () => {
       if (load.files.length) this.LoadFile(load.files[0]);
       load.value = '';
     });
-    const button = (action, text) => {
-      const b = Make('button', {type: 'button', 'data-action': action}, text);
-      b.addEventListener('click', () => this.Action(action));
-      return b;
-    };
-    this.pinButton = button('pin', t.pin);
-    this.pinButton.setAttribute('aria-pressed', 'false');
-    this.undoButton = button('undo', t.undo);
-    this.redoButton = button('redo', t.redo);
-    const [settingsLabel, settings] = chooser('settings', t.settings);
+    const settings = bar.querySelector('[data-key="settings"]');
     settings.addEventListener('change', () => {
       if (settings.files.length) this.ChooseSettings(settings.files[0]);
       settings.value = '';
     });
-    this.sampleButton = button('sample-settings', t.sample);
-    this.settingsState = Make('span', {class: 'settings-state'});
-    this.status = Make('span', {class: 'status', role: 'status', 'aria-live': 'polite'});
-    bar.append(loadLabel, button('save', t.save), button('share', t.share), this.pinButton,
-               this.undoButton, this.redoButton, settingsLabel, this.sampleButton,
-               this.settingsState, this.status);
-    const drop = document.getElementById('drop');
-    drop.textContent = t.drop;
-  }
-
-  BuildSheet() {
-    const sheet = document.getElementById('sheet');
-    // The Status frame: a group named by its caption, drawn on its border.
-    const frame = Make('div', {class: 'frame', role: 'group', 'aria-labelledby': 'frame-caption'});
-    frame.append(Make('span', {class: 'legend', id: 'frame-caption'}, this.texts.frame));
-    for (const [k, v] of ['--x', '--y', '--w', '--h'].entries()) frame.style.setProperty(v, FRAME[k]);
-    frame.classList.add('placed');
-
-    const byInput = new Map();
-    for (const [key, input] of Object.entries(this.meta.inputs)) byInput.set(input.control, key);
-    const figures = this.meta.figures;
-    const rows = new Map();
-    for (const f of figures) {
-      if (!rows.has(f.row)) rows.set(f.row, []);
-      rows.get(f.row).push(f);
+    for (const b of bar.querySelectorAll('button[data-action]')) {
+      b.addEventListener('click', () => this.Action(b.getAttribute('data-action')));
     }
-    let framePlaced = false;
-    const order = new Map(this.meta.entry.map((k, i) => [k, i + 1]));
-    for (const [rowKey, members] of rows) {
-      const head = members[0];
-      const inFrame = LAYOUT[rowKey] && LAYOUT[rowKey][4] === 'frame';
-      const row = Make('div', {class: 'row', 'data-row': rowKey});
-      if (inFrame) {
-        frame.append(row);
-        if (!framePlaced) {
-          sheet.append(frame);
-          framePlaced = true;
-        }
-      } else {
-        sheet.append(row);
-      }
-      const label = Place(Make('span', {class: 'label'}, head.label), RowLabelName(rowKey));
-      row.append(label);
-      for (const f of members) {
-        const inputKey = byInput.get(f.key);
-        if (f.kind === 'box') {
-          const box = Place(Make('label', {class: 'box'}), f.key);
-          const input = Make('input', {type: 'checkbox', 'data-key': inputKey});
-          input.tabIndex = order.get(inputKey) || 0;
-          input.setAttribute('aria-label', this.meta.inputs[inputKey].name);
-          input.addEventListener('change', () =>
-            this.Apply(this.core.call('box', {box: f.key, value: input.checked ? 1 : 0})));
-          box.append(input, Make('span', {}, f.words));
-          row.append(box);
-          this.inputs.set(inputKey, input);
-          this.AddDelta(row, f.key, f.key);
-          continue;
-        }
-        const caption = Make('span', {class: 'caption', 'data-caption': f.key});
-        if (f.kind === 'derived' && f.bar === null || f.kind === 'unspent') {
-          Place(caption, f.key);
-          caption.classList.add('figure');
-          if (f.breakdown) this.Explains(caption, f.key);
-          row.append(caption);
-        } else {
-          // The input takes the caption's place; the caption stays, for
-          // anyone reading the shown texts, but out of sight.
-          caption.classList.add('mirror');
-          caption.setAttribute('aria-hidden', 'true');
-          row.append(caption);
-          const input = this.MakeInput(f, inputKey, order.get(inputKey) || 0);
-          row.append(Place(input, f.key));
-          if (f.breakdown) this.Explains(input, f.key);
-        }
-        this.captions.set(f.key, caption);
-        if (f.unit) row.append(Place(Make('span', {class: 'unit'}, f.unit), UnitName(f.key)));
-        if (f.bar) row.append(this.MakeSteps(f, inputKey));
-        this.AddDelta(row, f.key, f.key);
-        if (inputKey) {
-          const refusal = Place(Make('span', {class: 'refusal', id: `refusal-${inputKey}`}), f.key);
-          refusal.hidden = true;
-          row.append(refusal);
-          this.refusals.set(inputKey, refusal);
-        }
-      }
-    }
-  }
-
-  MakeInput(f, key, tabIndex) {
-    let input;
-    if (f.kind === 'name') {
-      input = Make('select', {'data-key': key});
-      input.addEventListener('change', () =>
-        this.Apply(this.core.call('class', {index: input.selectedIndex})));
-    } else {
-      input = Make('input', {type: 'text', 'data-key': key, inputmode: 'decimal',
-                             autocomplete: 'off', spellcheck: 'false'});
-      input.addEventListener('input', () => this.Typed(input));
-      input.addEventListener('change', () => this.ShowInputs());
-    }
-    input.tabIndex = tabIndex;
-    input.setAttribute('aria-label', this.meta.inputs[key].name);
-    input.classList.add('field');
-    this.inputs.set(key, input);
-    return input;
-  }
-
-  // A bar's ◀ ▶: the window's own step handler for each press.
-  MakeSteps(f, inputKey) {
-    const steps = Place(Make('span', {class: 'steps'}), f.bar);
-    const name = inputKey ? this.meta.inputs[inputKey].name : f.name;
-    for (const [action, text, up] of [['step-down', '◀', false], ['step-up', '▶', true]]) {
-      const b = Make('button', {type: 'button', 'data-action': action, 'data-key': inputKey || f.key,
-                                'aria-label': `${name} ${text}`}, text);
-      // The fields are the keyboard's way in; the arrows are for pointers.
-      b.tabIndex = -1;
-      b.addEventListener('click', () => this.Apply(this.core.call('step', {bar: f.bar, up})));
-      steps.append(b);
-    }
-    if (f.kind === 'level') {
-      const range = Make('input', {type: 'range', min: '1', max: '99', step: '1',
-                                   'aria-label': this.meta.inputs[inputKey].name});
-      range.tabIndex = -1;
-      // As the window's level bar: nothing while dragging, one change where
-      // it is let go.
-      range.addEventListener('change', () =>
-        this.Apply(this.core.call('level', {value: Number(range.value)})));
-      steps.insertBefore(range, steps.lastChild);
-      this.levelRange = range;
-      steps.classList.add('level');
-    }
-    return steps;
-  }
-
-  AddDelta(row, key, placeName) {
-    const d = Make('span', {class: 'delta', 'data-delta': key});
-    Place(d, placeName);
-    d.hidden = true;
-    row.append(d);
-    this.deltas.set(key, d);
+    this.pinButton = bar.querySelector('[data-action="pin"]');
+    this.undoButton = bar.querySelector('[data-action="undo"]');
+    this.redoButton = bar.querySelector('[data-action="redo"]');
+    this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
+    this.settingsState = bar.querySelector('.settings-state');
+    this.status = bar.querySelector('.status');
   }
 
   // A figure's breakdown, on hover and on keyboard focus.
   Explains(el, key) {
-    if (el.tagName === 'SPAN') el.tabIndex = 0;
     const show = () => this.ShowTip(el, key);
     const hide = () => this.HideTip(el);
     el.addEventListener('mouseenter', show);
@@ -372,10 +194,8 @@ class Page {
     this.tipOwner = null;
   }
 
-  BuildDialogs() {
+  AdoptDialogs() {
     const dialog = document.getElementById('message');
-    const ok = dialog.querySelector('button');
-    ok.textContent = this.texts.ok;
     // OK and Escape both close it; the keyboard goes back where it was.
     dialog.addEventListener('close', () => {
       if (this.returnFocus && this.returnFocus.isConnected) this.returnFocus.focus();
@@ -664,7 +484,7 @@ class Page {
 
 // A browser that cannot start the core shows why in place of the sheet.
 function NoCore() {
-  document.getElementById('sheet').hidden = true;
+  for (const id of ['bar', 'sheet', 'drop']) document.getElementById(id).hidden = true;
   document.getElementById('no-core').hidden = false;
 }
 
@@ -683,7 +503,7 @@ if (typeof WebAssembly === 'object') {
     const page = new Page(new Core(module));
     // The address as opened, before the start-up's build takes its place.
     const opened = location.hash;
-    page.Build();
+    page.Adopt();
     page.Start(page.StoredSettings());
     page.OpenAddress(opened);
     // The figures are drawn: the moment the benchmark measures to.

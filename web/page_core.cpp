@@ -365,6 +365,7 @@ class Page {
         {"shared", texts::kWebShared},
         {"shareFailed", texts::kWebShareFailed},
         {"ok", texts::kWebOk},
+        {"noCore", texts::kWebNoCore},
         {"frame", texts::kStatusFrameCaption},
         {"settingsSample", texts::kWebSettingsSample},
         {"title", ORRINWICK_APP_TITLE},

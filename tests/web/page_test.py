@@ -534,8 +534,10 @@ class SafetyTest(PageCase):
                     self.assertEqual(d.find_element(By.ID, "no-core").text, want)
                     self.assertIsNone(d.execute_script(
                         "return document.documentElement.dataset.ready || null"))
-                    self.assertEqual(d.find_elements(By.CSS_SELECTOR, "#sheet *"), [])
-                    self.assertFalse(d.find_element(By.ID, "sheet").is_displayed())
+                    # Nothing that would do nothing stays in sight: the
+                    # sheet and the tool row are in the markup, but hidden.
+                    for hidden in ("sheet", "bar", "drop"):
+                        self.assertFalse(d.find_element(By.ID, hidden).is_displayed(), hidden)
                     errors = [e for e in d.get_log("browser") if e["level"] == "SEVERE"
                               and "favicon" not in e["message"]]
                     self.assertEqual(errors, [])

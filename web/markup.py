@@ -1,0 +1,236 @@
+"""The page's markup, written when the page is bundled from the core's figure
+table, key table and texts (the binding's "meta" answer), so that the sheet
+is in the document from its first byte and shows as soon as the browser has
+read it; the script then only fills in the figures and wires the controls.
+
+Each control is placed where the window has it, in twips (left, top, width,
+height), by a rule of the page's style; the controls of the Status frame are
+placed inside it. A narrow screen stacks the rows instead (page.css).
+"""
+import html
+
+FRAME = (120, 840, 2895, 3015)
+LAYOUT = {
+    "Lbl_ClassLab": (120, 120, 855, 255),
+    "Lbl_Class": (1080, 120, 1695, 255),
+    "HScr_Class": (2760, 120, 495, 255),
+    "Lbl_LVLab": (120, 480, 855, 255),
+    "Lbl_LV": (1080, 480, 375, 255),
+    "HScr_LV": (1560, 480, 1695, 255),
+    "Lbl_BonusLab": (3600, 480, 855, 255),
+    "Lbl_Bonus": (4560, 480, 375, 255),
+    "Lbl_STAMINALab": (240, 1920, 1095, 255, "frame"),
+    "Lbl_STAMINA": (1440, 1920, 495, 255, "frame"),
+    "Lbl_LIFELab": (240, 2280, 1095, 255, "frame"),
+    "Lbl_LIFE": (1440, 2280, 495, 255, "frame"),
+    "Lbl_RealLife": (1920, 2280, 735, 255, "frame"),
+    "Lbl_MANALab": (240, 2640, 1095, 255, "frame"),
+    "Lbl_MANA": (1440, 2640, 495, 255, "frame"),
+    "Lbl_RealMana": (1920, 2640, 735, 255, "frame"),
+    "Lbl_ManaHealLab": (3120, 3240, 1335, 255),
+    "Lbl_ManaHeal": (4440, 3240, 495, 255),
+    "Lbl_ManaHealUnit": (4920, 3240, 135, 255),
+    "HScr_ManaHeal": (5160, 3240, 495, 255),
+    "Lbl_Heal": (5760, 3240, 735, 255),
+    "Lbl_Unit.2": (4920, 2880, 135, 255),
+}
+for _i in range(4):
+    _top = 360 + 360 * _i
+    LAYOUT[f"Lbl_StatusLab.{_i}"] = (240, _top, 1095, 255, "frame")
+    LAYOUT[f"Lbl_Status.{_i}"] = (1440, _top, 495, 255, "frame")
+    LAYOUT[f"HScr_Status.{_i}"] = (2160, _top, 495, 255, "frame")
+for _q in range(3):
+    _top = 960 + 360 * _q
+    LAYOUT[f"Lbl_Events.{_q}"] = (3120, _top, 735, 255)
+    LAYOUT[f"Chk_Bonus.{_q}"] = (3960, _top, 1215, 280)
+    LAYOUT[f"Chk_Life.{_q}"] = (5280, _top, 1215, 280)
+for _i in range(3):
+    _top = 2160 + 360 * _i
+    LAYOUT[f"Lbl_EnchantLab.{_i}"] = (3120, _top, 1335, 255)
+    LAYOUT[f"Lbl_Enchant.{_i}"] = (4440, _top, 495, 255)
+    LAYOUT[f"HScr_Enchant.{_i}"] = (5160, _top, 495, 255)
+
+
+class El:
+    """An element: a tag, its attributes in order, its children (elements
+    or text, which is always escaped)."""
+
+    def __init__(self, tag, attrs=None, text=None):
+        self.tag = tag
+        self.attrs = dict(attrs or {})
+        self.children = [] if text is None else [text]
+
+    def add_class(self, name):
+        self.attrs["class"] = f"{self.attrs['class']} {name}" if "class" in self.attrs else name
+        return self
+
+    def append(self, *children):
+        self.children.extend(children)
+        return self
+
+    def html(self):
+        attrs = "".join(f' {k}' if v is True else f' {k}="{html.escape(str(v))}"'
+                        for k, v in self.attrs.items())
+        if self.tag == "input":
+            return f"<input{attrs}>"
+        inner = "".join(html.escape(c, quote=False) if isinstance(c, str) else c.html()
+                        for c in self.children)
+        return f"<{self.tag}{attrs}>{inner}</{self.tag}>"
+
+
+def row_label_name(key):
+    """The label that names a figure's row in the window."""
+    name, _, index = key.partition(".")
+    if name in ("Chk_Bonus", "Chk_Life"):
+        return f"Lbl_Events.{index}"
+    if name == "Lbl_Status":
+        return f"Lbl_StatusLab.{index}"
+    if name == "Lbl_Enchant":
+        return f"Lbl_EnchantLab.{index}"
+    return f"{name}Lab"
+
+
+def unit_name(key):
+    return "Lbl_ManaHealUnit" if key == "Lbl_ManaHeal" else f"Lbl_Unit.{key.split('.')[1]}"
+
+
+def place(el, name):
+    """Places an element where the window has the control of that name."""
+    if name in LAYOUT:
+        el.attrs["data-place"] = name
+        el.add_class("placed")
+    return el
+
+
+def placement_style():
+    """The style rules that place each control, one per name."""
+    rules = [".frame { --x: %d; --y: %d; --w: %d; --h: %d; }" % FRAME]
+    for name, p in LAYOUT.items():
+        rules.append('[data-place="%s"] { --x: %d; --y: %d; --w: %d; --h: %d; }' % ((name,) + p[:4]))
+    return "\n".join(rules) + "\n"
+
+
+def bar(texts):
+    """The tool row: files, sharing, comparing, undo, settings."""
+    def chooser(key, text, **attrs):
+        return El("label", {"class": "file"}).append(
+            El("span", {}, text), El("input", {"type": "file", "data-key": key, **attrs}))
+
+    def button(action, text, **attrs):
+        return El("button", {"type": "button", "data-action": action, **attrs}, text)
+
+    return [
+        chooser("load", texts["load"], accept=".st,text/plain"),
+        button("save", texts["save"]),
+        button("share", texts["share"]),
+        button("pin", texts["pin"], **{"aria-pressed": "false"}),
+        button("undo", texts["undo"]),
+        button("redo", texts["redo"]),
+        chooser("settings", texts["settings"]),
+        button("sample-settings", texts["sample"]),
+        El("span", {"class": "settings-state"}),
+        El("span", {"class": "status", "role": "status", "aria-live": "polite"}),
+    ]
+
+
+def sheet(meta):
+    """The sheet's rows, in the figure table's order, each control placed as
+    in the window and every input in the entry dialog's tab order. The
+    captions are empty: the core fills them in."""
+    texts = meta["texts"]
+    inputs = meta["inputs"]
+    by_control = {v["control"]: k for k, v in inputs.items()}
+    order = {k: i + 1 for i, k in enumerate(meta["entry"])}
+    # The Status frame: a group named by its caption, drawn on its border.
+    frame = El("div", {"class": "frame placed", "role": "group",
+                       "aria-labelledby": "frame-caption"})
+    frame.append(El("span", {"class": "legend", "id": "frame-caption"}, texts["frame"]))
+
+    rows = {}
+    for f in meta["figures"]:
+        rows.setdefault(f["row"], []).append(f)
+    out = []
+    for row_key, members in rows.items():
+        row = El("div", {"class": "row", "data-row": row_key})
+        if len(LAYOUT.get(row_key, ())) > 4:
+            if frame not in out:
+                out.append(frame)
+            frame.append(row)
+        else:
+            out.append(row)
+        row.append(place(El("span", {"class": "label"}, members[0]["label"]),
+                         row_label_name(row_key)))
+        for f in members:
+            key = f["key"]
+            input_key = by_control.get(key)
+            if f["kind"] == "box":
+                box = place(El("label", {"class": "box"}), key)
+                box.append(El("input", {"type": "checkbox", "data-key": input_key,
+                                        "tabindex": order.get(input_key, 0),
+                                        "aria-label": inputs[input_key]["name"]}),
+                           El("span", {}, f["words"]))
+                row.append(box, delta(key))
+                continue
+            caption = El("span", {"class": "caption", "data-caption": key})
+            explained = {"data-explain": key} if f["breakdown"] else {}
+            if f["kind"] == "derived" and f["bar"] is None or f["kind"] == "unspent":
+                place(caption, key).add_class("figure")
+                # The browser reports when each figure is first painted
+                # (Element Timing): when the player sees the figures.
+                caption.attrs["elementtiming"] = "figure"
+                caption.attrs.update(explained)
+                # A breakdown is shown on keyboard focus too.
+                if explained:
+                    caption.attrs["tabindex"] = 0
+                row.append(caption)
+            else:
+                # The input takes the caption's place; the caption stays, for
+                # anyone reading the shown texts, but out of sight.
+                caption.add_class("mirror").attrs["aria-hidden"] = "true"
+                row.append(caption, place(field(f, input_key, inputs, order), key))
+                row.children[-1].attrs.update(explained)
+            if f["unit"]:
+                row.append(place(El("span", {"class": "unit"}, f["unit"]), unit_name(key)))
+            if f["bar"]:
+                row.append(steps(f, input_key, inputs))
+            row.append(delta(key))
+            if input_key:
+                row.append(place(El("span", {"class": "refusal", "id": f"refusal-{input_key}",
+                                             "data-refusal": input_key, "hidden": True}), key))
+    return out
+
+
+def field(f, key, inputs, order):
+    if f["kind"] == "name":
+        el = El("select", {"data-key": key})
+    else:
+        el = El("input", {"type": "text", "data-key": key, "inputmode": "decimal",
+                          "autocomplete": "off", "spellcheck": "false"})
+    el.attrs.update({"tabindex": order.get(key, 0), "aria-label": inputs[key]["name"]})
+    return el.add_class("field")
+
+
+def steps(f, input_key, inputs):
+    """A bar's ◀ ▶ (and the level's slider between them): for pointers, the
+    fields being the keyboard's way in."""
+    el = place(El("span", {"class": "steps"}), f["bar"])
+    name = inputs[input_key]["name"] if input_key else f["name"]
+    for action, text in (("step-down", "◀"), ("step-up", "▶")):
+        el.append(El("button", {"type": "button", "data-action": action,
+                                "data-key": input_key or f["key"], "data-bar": f["bar"],
+                                "aria-label": f"{name} {text}", "tabindex": -1}, text))
+        if f["kind"] == "level" and action == "step-down":
+            el.append(El("input", {"type": "range", "min": "1", "max": "99", "step": "1",
+                                   "aria-label": inputs[input_key]["name"], "tabindex": -1,
+                                   "data-level": f["bar"]}))
+    if f["kind"] == "level":
+        el.add_class("level")
+    return el
+
+
+def delta(key):
+    return place(El("span", {"class": "delta", "data-delta": key, "hidden": True}), key)
+
+
+def render(items):
+    return "".join(i.html() for i in items)
