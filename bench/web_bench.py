@@ -81,15 +81,16 @@ def main():
     page = pathlib.Path(a.page).resolve()
     tmp = pathlib.Path(tempfile.mkdtemp(prefix="orrinwick-bench-"))
     text = page.read_text(encoding="utf-8")
-    # The page as it is, less its scripts: the markup, the style and the
-    # core's bytes in their element; and less those bytes too.
-    with_core = tmp / "markup-and-core.html"
-    with_core.write_text(re.sub(r"<script( type=\"module\")?>.*?</script>\n", "", text,
-                                flags=re.S), encoding="utf-8")
+    # The page as it is, less its scripts and the data only they read: the
+    # markup and the style; and beside it, the same with the core's bytes
+    # left in their element.
+    element = re.compile(r"<script[^>]*>.*?</script>\n", re.S)
     bare = tmp / "markup-only.html"
-    bare.write_text(re.sub(r'(<script type="application/wasm[^"]*" id="core-wasm">)[^<]*',
-                           r"\1", with_core.read_text(encoding="utf-8")), encoding="utf-8")
-    assert "<script>" not in bare.read_text(encoding="utf-8")
+    bare.write_text(element.sub("", text), encoding="utf-8")
+    with_core = tmp / "markup-and-core.html"
+    with_core.write_text(element.sub(lambda m: m.group(0) if 'id="core-wasm"' in m.group(0) else "",
+                                     text), encoding="utf-8")
+    assert "<script" not in bare.read_text(encoding="utf-8")
 
     driver = page_test.make_driver(tmp)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OBSERVE})

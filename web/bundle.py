@@ -2,16 +2,17 @@
 """Bundles the page into one self-contained file, orrinwick.html.
 
 The sheet is written into the markup from the core's figure table and texts
-(markup.py), so the browser shows it as it reads the document; the script
-fills in the figures once the core has started. The core's WebAssembly goes
-in deflated and as base64, in an element no browser runs; a small script
-ahead of the rest starts compiling it while the browser still reads the
-core's loader and the page's script. Those follow in a second <script>, a
-module, which the browser runs once it has read the whole document: the
-markup is drawn while the core is still being inflated and compiled. The
-style goes into one <style>. The Content-Security-Policy names each by its
-hash, so nothing else runs and nothing is fetched: no connection of any kind
-is allowed.
+(markup.py), which the page carries for its script too; the script fills in
+the figures once the core has started. The core's WebAssembly goes in
+deflated and as base64, in an element no browser runs, at the top of the
+body; a small script right after it starts inflating and compiling it, and
+the compiling goes on in the browser's own threads while the browser reads
+the sheet's markup and then the core's loader and the page's script. Those
+follow in a second <script>, a module, which the browser runs once it has
+read the whole document. The style goes into one <style>. The
+Content-Security-Policy names each script and the style by its hash, so
+nothing else runs and nothing is fetched: no connection of any kind is
+allowed.
 
 The WebAssembly is deflated because the browser's parser takes far longer
 over a large document than over a small one: base64 of the bare WebAssembly
@@ -24,6 +25,7 @@ import hashlib
 import html as markup
 import json
 import pathlib
+import re
 import zlib
 
 import markup as sheet_markup
@@ -45,12 +47,6 @@ def main() -> None:
     d = pathlib.Path(a.dir)
     meta = json.loads(pathlib.Path(a.meta).read_text(encoding="utf-8"))
     t = meta["texts"]
-    html = (d / "page.html").read_text(encoding="utf-8")
-    for name, text in (("TITLE", t["caption"]), ("NO_CORE", t["noCore"]), ("DROP", t["drop"]),
-                       ("OK", t["ok"])):
-        html = html.replace(f"@{name}@", markup.escape(text), 1)
-    html = html.replace("@BAR@", sheet_markup.render(sheet_markup.bar(t)), 1)
-    html = html.replace("@SHEET@", sheet_markup.render(sheet_markup.sheet(meta)), 1)
     style = "\n" + (d / "page.css").read_text(encoding="utf-8") + sheet_markup.placement_style()
     core = pathlib.Path(a.core).read_text(encoding="utf-8")
     # zlib's format, as DecompressionStream('deflate') takes it: the format
@@ -69,8 +65,25 @@ def main() -> None:
         "form-action 'none'",
         "base-uri 'none'",
     ])
-    html = html.replace("@CSP@", csp).replace("@STYLE@", style, 1)
-    html = html.replace("@START@", start, 1).replace("@SCRIPT@", script, 1).replace("@WASM@", wasm, 1)
+    values = {
+        "CSP": csp,
+        "TITLE": markup.escape(t["caption"]),
+        "STYLE": style,
+        "BAR": sheet_markup.render(sheet_markup.bar(t)),
+        "SHEET": sheet_markup.render(sheet_markup.sheet(meta)),
+        "NO_CORE": markup.escape(t["noCore"]),
+        "DROP": markup.escape(t["drop"]),
+        "OK": markup.escape(t["ok"]),
+        # The same table for the script, in an element no browser runs; no
+        # text in it can end the element.
+        "META": json.dumps(meta, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c"),
+        "WASM": wasm,
+        "START": start,
+        "SCRIPT": script,
+    }
+    # One pass, so that nothing put in is read as a place to fill.
+    html = re.sub(r"@([A-Z_]+)@", lambda m: values[m.group(1)],
+                  (d / "page.html").read_text(encoding="utf-8"))
     pathlib.Path(a.out).write_text(html, encoding="utf-8")
 
 

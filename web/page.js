@@ -1,9 +1,9 @@
 // The page's script: it moves values between the form and the core, and
 // nothing else. Every figure, label, text and rule comes from the core
 // (web/page_core.cpp): the sheet's markup was written from its figure table
-// and texts when the page was bundled (web/markup.py); at start the script
-// asks for the same table, then for a view of the whole sheet after every
-// action.
+// and texts when the page was bundled (web/markup.py), which the page also
+// carries for the script; the core answers every action with a view of the
+// whole sheet.
 'use strict';
 
 function Make(tag, attrs = {}, text) {
@@ -59,7 +59,8 @@ const SETTINGS_STORE = 'orrinwick.settings';
 class Page {
   constructor(core) {
     this.core = core;
-    this.meta = core.call('meta');
+    // The figure table and texts the markup was written from.
+    this.meta = JSON.parse(document.getElementById('core-meta').textContent);
     this.texts = this.meta.texts;
     this.captions = new Map();  // data-caption -> element
     this.inputs = new Map();    // data-key -> element
