@@ -85,9 +85,8 @@ class Page {
     for (const el of document.querySelectorAll('[data-explain]')) {
       this.Explains(el, el.getAttribute('data-explain'));
     }
-    for (const input of document.querySelectorAll('#sheet [data-key]:is(input, select)')) {
+    for (const input of document.querySelectorAll('#sheet input[data-key], #sheet select[data-key]')) {
       const key = input.getAttribute('data-key');
-      if (input.type === 'range') continue;
       this.inputs.set(key, input);
       if (input.tagName === 'SELECT') {
         input.addEventListener('change', () =>
@@ -108,7 +107,7 @@ class Page {
     }
     // As the window's level bar: nothing while dragging, one change where it
     // is let go.
-    this.levelRange = document.querySelector('#sheet input[type=range]');
+    this.levelRange = document.querySelector('#sheet input[data-level]');
     if (this.levelRange) {
       this.levelRange.addEventListener('change', () =>
         this.Apply(this.core.call('level', {value: Number(this.levelRange.value)})));
