@@ -506,8 +506,9 @@ if (typeof WebAssembly === 'object') {
     page.Adopt();
     page.Start(page.StoredSettings());
     page.OpenAddress(opened);
-    // The figures are drawn: the moment the benchmark measures to.
+    // The figures are written; the sheet is no longer only its labels.
     window.orrinwickReadyAt = performance.now();
+    document.getElementById('sheet').removeAttribute('aria-busy');
     document.documentElement.setAttribute('data-ready', 'true');
     window.orrinwickPage = page;
   });

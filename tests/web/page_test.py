@@ -538,6 +538,8 @@ class SafetyTest(PageCase):
                     # sheet and the tool row are in the markup, but hidden.
                     for hidden in ("sheet", "bar", "drop"):
                         self.assertFalse(d.find_element(By.ID, hidden).is_displayed(), hidden)
+                    self.assertEqual(d.find_element(By.ID, "sheet").get_attribute("aria-busy"),
+                                     "true")
                     errors = [e for e in d.get_log("browser") if e["level"] == "SEVERE"
                               and "favicon" not in e["message"]]
                     self.assertEqual(errors, [])
@@ -547,6 +549,7 @@ class SafetyTest(PageCase):
         # And the next visit, with everything there, starts as ever.
         self.open()
         self.assertFalse(d.find_element(By.ID, "no-core").is_displayed())
+        self.assertIsNone(d.find_element(By.ID, "sheet").get_attribute("aria-busy"))
 
 
 class NarrowTest(PageCase):
