@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -248,11 +251,190 @@ void ReserveLarge(std::string& bytes, std::size_t size) {
 #endif
 }
 
+Loaded Finished(ProfileDoc::Reading& reading, Loaded& loaded) {
+  loaded.doc =
+      std::shared_ptr<const ProfileDoc>(new ProfileDoc(std::move(reading).Finish()), Recycle);
+  loaded.status = Loaded::Status::Ok;
+  return loaded;
+}
+
+// The page's core reads its few small files on its one thread.
+#if !defined(__EMSCRIPTEN__)
+// A file from this size on no longer fits a core's cache beside its copies in
+// the system's: its bytes come out of memory, and copying them into the
+// buffer takes about half as long as checking and scanning them. A second
+// thread then reads the stretches ahead while this one checks and scans
+// those read, so that the two overlap.
+constexpr std::size_t kOverlapBytes = 2u << 20;
+// How far those reads may run ahead of the scan: what they wrote is still in
+// the caches when it is scanned.
+constexpr std::size_t kReadLead = 4 * kReadStretch;
+
+// A moment's pause in a wait that spins.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The reads of one file on a thread of their own, into the room that the
+// thread scanning them has made, up to where it lets them go (Grant). Each
+// read is as the scanning thread's own would be: a read cut short goes on
+// where it ended, one interrupted by a signal is tried again.
+class StretchReads {
+ public:
+  StretchReads(FileOps& ops, int fd, char* base, std::size_t expected)
+      : ops_(ops), fd_(fd), base_(base), expected_(expected) {}
+  ~StretchReads() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    granted_cv_.notify_one();
+    if (worker_.joinable()) worker_.join();
+  }
+  StretchReads(const StretchReads&) = delete;
+  StretchReads& operator=(const StretchReads&) = delete;
+
+  // Throws std::system_error when no thread can be started.
+  void Start() {
+    worker_ = std::thread([this] { Run(); });
+  }
+
+  // The reads may fill the buffer up to `upto` bytes (at most the size expected).
+  void Grant(std::size_t upto) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      granted_ = upto;
+    }
+    granted_cv_.notify_one();
+  }
+
+  // What the reads have done so far.
+  struct Progress {
+    std::size_t arrived = 0;  // bytes read
+    std::size_t checked = 0;  // of them, checked to be UTF-8 up to a line end
+    bool valid = true;        // false: some byte read is not UTF-8
+    // No more will come: the size expected is read, the file ended sooner, or
+    // a read failed with `error`.
+    bool ended = false;
+    int error = 0;
+  };
+  // Waits for bytes past `seen` or for the reads' end. The next stretch is
+  // mostly a few microseconds away: it is waited for awake, since a thread put
+  // to sleep can take as long again to be woken.
+  Progress WaitPast(std::size_t seen) {
+    for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) <= seen; ++spin)
+      Pause();
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_cv_.wait(lock, [&] { return progress_.ended || progress_.arrived > seen; });
+    return progress_;
+  }
+
+ private:
+  // Each stretch is also checked to be UTF-8 here, while this thread's
+  // cache holds it: the scan then reads it only once, on its own thread.
+  void Run() {
+    std::size_t have = 0;
+    std::size_t checked = 0;
+    std::size_t searched = 0;
+    bool valid = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      granted_cv_.wait(lock, [&] { return stop_ || granted_ > have; });
+      if (stop_) return;
+      const std::size_t want = std::min(kReadStretch, granted_ - have);
+      lock.unlock();
+      const ssize_t n = ops_.Read(fd_, base_ + have, want);
+      const int err = errno;
+      if (n > 0) {
+        have += std::min(static_cast<std::size_t>(n), want);
+        if (valid) valid = ProfileDoc::Reading::CheckAhead(base_, have, checked, searched);
+      }
+      lock.lock();
+      if (n < 0 && err == EINTR) continue;
+      progress_.arrived = have;
+      progress_.checked = checked;
+      progress_.valid = valid;
+      if (n < 0) progress_.error = err;
+      progress_.ended = n <= 0 || have >= expected_;
+      posted_.store(progress_.ended ? kEnded : have, std::memory_order_release);
+      arrived_cv_.notify_one();
+      if (progress_.ended) return;
+    }
+  }
+
+  FileOps& ops_;
+  const int fd_;
+  char* const base_;
+  const std::size_t expected_;
+  std::mutex mutex_;
+  std::condition_variable granted_cv_;
+  std::condition_variable arrived_cv_;
+  std::size_t granted_ = 0;
+  bool stop_ = false;
+  Progress progress_;
+  // progress_.arrived, or kEnded once the reads end, for a wait that spins.
+  static constexpr std::size_t kEnded = static_cast<std::size_t>(-1);
+  static constexpr int kSpins = 4096;
+  std::atomic<std::size_t> posted_{0};
+  std::thread worker_;  // last: it starts once the state above is made
+};
+
+struct OverlapEnd {
+  bool ended = false;  // the file ended before the size expected (or a read failed)
+  int error = 0;       // the failed read's errno
+};
+
+// Reads up to the size expected on a second thread while this one checks and
+// scans what it read. Where no thread can be started, nothing is read and the
+// caller reads the file itself.
+OverlapEnd ReadOverlapped(FileOps& ops, int fd, std::size_t expected,
+                          ProfileDoc::Reading& reading) {
+  OverlapEnd end;
+  std::size_t granted = std::min(expected, kReadLead);
+  StretchReads reads(ops, fd, reading.RoomTo(granted), expected);
+  reads.Grant(granted);
+  try {
+    reads.Start();
+  } catch (const std::system_error&) {
+    return end;
+  }
+  std::size_t seen = 0;
+  for (;;) {
+    const StretchReads::Progress now = reads.WaitPast(seen);
+    if (now.arrived > seen) {
+      // Further room is let go half a lead at a time, so that the reads are
+      // woken about once for every two stretches.
+      if (granted < expected && granted - now.arrived <= kReadLead / 2) {
+        granted = std::min(expected, now.arrived + kReadLead);
+        reading.RoomTo(granted);
+        reads.Grant(granted);
+      }
+      reading.Arrived(now.arrived, now.checked, now.valid);
+      seen = now.arrived;
+    }
+    if (now.ended) {
+      end.error = now.error;
+      end.ended = now.arrived < expected;
+      return end;
+    }
+  }
+}
+#endif
+
 Loaded ReadOpen(FileOps& ops, int fd, Loaded& loaded) {
   const auto expected = static_cast<std::size_t>(loaded.st.st_size);
   std::string room;
   ReserveLarge(room, expected);
   ProfileDoc::Reading reading(std::move(room));
+#if !defined(__EMSCRIPTEN__)
+  if (expected >= kOverlapBytes) {
+    const OverlapEnd end = ReadOverlapped(ops, fd, expected, reading);
+    if (end.error != 0) return Failed(SystemMessage(end.error));
+    if (end.ended) return Finished(reading, loaded);
+  }
+#endif
   for (;;) {
     const std::size_t have = reading.size();
     if (have >= expected) {
@@ -282,11 +464,7 @@ Loaded ReadOpen(FileOps& ops, int fd, Loaded& loaded) {
     }
     if (n == 0) break;
   }
-
-  loaded.doc =
-      std::shared_ptr<const ProfileDoc>(new ProfileDoc(std::move(reading).Finish()), Recycle);
-  loaded.status = Loaded::Status::Ok;
-  return loaded;
+  return Finished(reading, loaded);
 }
 
 // Opens, reads and parses path as it is now. It touches no state of this

@@ -10,7 +10,11 @@
 // one exception is the read ahead of a large settings file
 // (Mod_IniFile::ReadAhead): its own thread reads and parses that file without
 // touching this module's state and writes only its own result, which the
-// calling thread takes after joining it, at the first Load of that path.
+// calling thread takes after joining it, at the first Load of that path. A
+// read of a file of 2 MiB or more also reads its bytes on a second thread,
+// ahead of the calling thread's scan: that thread writes only into the
+// read's own buffer, where the calling thread lets it, and is joined before
+// the read returns.
 #pragma once
 
 #include <sys/stat.h>

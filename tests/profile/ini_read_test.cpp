@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "profile/cache_hold.h"
 #include "profile_test_support.h"
@@ -333,6 +336,8 @@ std::string Padding(std::size_t n) {
 }
 
 const std::string kPad = Padding(6000);
+// Comment lines of 3 MiB in all: a file that a second thread reads ahead.
+const std::string kLargePad = Repeat("; a comment line\r\n", (3 << 20) / 18);
 
 const ReuseCase kReuseCases[] = {
     {"LastValueWithoutLineEnd", kPad + "[s]\r\nk=v and the older file's value\r\n" + Padding(3000),
@@ -346,6 +351,11 @@ const ReuseCase kReuseCases[] = {
     // Not UTF-8: parsed once the whole file is read.
     {"CodePage932", kPad + "[s]\r\nk=\x96\xb6 and the older file's value\r\n" + Padding(3000),
      kPad + "[s]\r\nk=\x96\xb6", std::string::npos, "s", "k", "霧"},
+    {"LargeLastValueWithoutLineEnd",
+     kLargePad + "[s]\r\nk=v and the older file's value\r\n" + Padding(3000),
+     kLargePad + "[s]\r\nk=v", std::string::npos, "s", "k", "v"},
+    {"LargeReadCutShort", kLargePad + "[s]\r\nk=1\r\n[cut]\r\nk=stale\r\n" + Padding(3000),
+     kLargePad + "[s]\r\nk=1\r\n[cut]\r\nk=2\r\n", kLargePad.size() + 10, "cut", "k", "d"},
 };
 
 // Reads give at most `readable` bytes of a file in all, then its end.
@@ -424,6 +434,119 @@ TEST_P(ParsedSize, IsAtMostTwiceTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ParsedSize, ::testing::ValuesIn(kShapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files from 2 MiB on are read by a second thread a few stretches ahead of the
+// scan: whatever the reads give, a read finds what it finds in a file read on
+// one thread, and a read that fails is reported as there.
+enum class ReadsGive {
+  All,
+  AtMost1000Bytes,
+  EveryOtherInterrupted,
+  FailureMidway,
+  EndMidway,
+  More
+};
+
+struct LargeReadCase {
+  const char* name;
+  std::string text;
+  ReadsGive reads;
+  std::string section, key, expected;  // read with the default "d"
+  std::string failure;                 // the reason reported, if any
+};
+void PrintTo(const LargeReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr std::size_t kMidway = 3u << 19;
+
+// Sections of ten keys, about 3 MiB of them, around `middle` halfway through.
+std::string LargeFile(const std::string& middle) {
+  const std::string half =
+      NumberedSections(5000, "Section", Repeat("Key=value of this key\r\n", 10));
+  return half + middle + half;
+}
+
+const LargeReadCase kLargeReadCases[] = {
+    {"Whole", LargeFile("[s]\r\nk=1\r\n") + "[Last]\r\nk=found\r\n", ReadsGive::All, "last", "k",
+     "found", ""},
+    {"FirstOfTwiceSeen", LargeFile("[s]\r\nk=1\r\n") + "[S]\r\nk=2\r\n", ReadsGive::All, "s", "k",
+     "1", ""},
+    {"ByteOrderMark", "\xEF\xBB\xBF[s]\r\nk=1\r\n" + LargeFile(""), ReadsGive::All, "s", "k", "1",
+     ""},
+    {"OneLongLine", ";" + std::string(3u << 20, 'x') + "\r\n[s]\r\nk=1\r\n", ReadsGive::All, "s",
+     "k", "1", ""},
+    // Not UTF-8 halfway: parsed as code page 932 once the whole file is read.
+    {"CodePage932Midway", LargeFile("[s]\r\nk=\x96\xb6\r\n"), ReadsGive::All, "s", "k", "霧", ""},
+    {"ShortReads", LargeFile("[s]\r\nk=1\r\n") + "[Last]\r\nk=found\r\n",
+     ReadsGive::AtMost1000Bytes, "last", "k", "found", ""},
+    {"InterruptedReads", LargeFile("[s]\r\nk=1\r\n") + "[Last]\r\nk=found\r\n",
+     ReadsGive::EveryOtherInterrupted, "last", "k", "found", ""},
+    {"ReadFailsMidway", LargeFile("[s]\r\nk=1\r\n"), ReadsGive::FailureMidway, "s", "k", "",
+     std::strerror(EIO)},
+    // The file ends sooner than its size said: what was read is all there is.
+    {"EndsMidway", LargeFile("[s]\r\nk=1\r\n") + "[Last]\r\nk=found\r\n", ReadsGive::EndMidway,
+     "last", "k", "d", ""},
+    {"FoundBeforeItEnds", "[s]\r\nk=1\r\n" + LargeFile(""), ReadsGive::EndMidway, "s", "k", "1",
+     ""},
+    // The file grew after its size was taken: the rest is read too.
+    {"GrewSince", LargeFile("[s]\r\nk=1\r\n"), ReadsGive::More, "grown", "k", "late", ""},
+};
+
+// The real reads, changed as a row says. Called by one thread at a time.
+class LargeReads final : public Mod_IniFile::FileOps {
+ public:
+  explicit LargeReads(ReadsGive give) : give_(give) {}
+  ssize_t Read(int fd, char* data, std::size_t size) override {
+    if (give_ == ReadsGive::AtMost1000Bytes) size = std::min<std::size_t>(size, 1000);
+    if (give_ == ReadsGive::EveryOtherInterrupted && (interrupt_ = !interrupt_)) {
+      errno = EINTR;
+      return -1;
+    }
+    if (give_ == ReadsGive::FailureMidway && read_ >= kMidway) {
+      errno = EIO;
+      return -1;
+    }
+    if (give_ == ReadsGive::EndMidway) size = std::min(size, kMidway - std::min(read_, kMidway));
+    ssize_t n = FileOps::Read(fd, data, size);
+    if (n == 0 && give_ == ReadsGive::More && !grown_) {
+      const std::string_view more = "[grown]\r\nk=late\r\n";
+      n = static_cast<ssize_t>(std::min(more.size(), size));
+      std::memcpy(data, more.data(), static_cast<std::size_t>(n));
+      grown_ = true;
+    }
+    if (n > 0) read_ += static_cast<std::size_t>(n);
+    return n;
+  }
+
+ private:
+  const ReadsGive give_;
+  std::size_t read_ = 0;
+  bool interrupt_ = false;
+  bool grown_ = false;
+};
+
+class LargeRead : public ProfileTest, public ::testing::WithParamInterface<LargeReadCase> {};
+
+TEST_P(LargeRead, FindsWhatOneThreadFinds) {
+  const LargeReadCase& c = GetParam();
+  ASSERT_GE(c.text.size(), 2u << 20);
+  const std::string file = Path("large.ini");
+  WriteBytes(file, c.text);
+  Mod_IniFile::ClearCacheForTesting();
+  LargeReads reads(c.reads);
+  Mod_IniFile::SetFileOpsForTesting(&reads);
+  RecordingNotifier notify;
+  EXPECT_EQ(Ini_Read(c.section, c.key, "d", file, notify), c.expected);
+  Mod_IniFile::SetFileOpsForTesting(nullptr);
+  std::vector<Message> expected;
+  if (!c.failure.empty())
+    expected.push_back({"「" + file + "」を読めません（" + c.failure + "）", ""});
+  EXPECT_EQ(notify.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LargeRead, ::testing::ValuesIn(kLargeReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,6 +35,32 @@ ProfileDoc ReadInStretches(std::string_view text, std::size_t stretch, std::size
   return std::move(reading).Finish();
 }
 
+// The same, as a thread reading ahead gives the bytes: the room made three
+// stretches ahead of them, each stretch checked as it arrives and handed over
+// with what it checked.
+ProfileDoc ReadAheadInStretches(std::string_view text, std::size_t stretch, std::size_t reserved,
+                                std::string old = std::string()) {
+  std::string room = std::move(old);
+  room.reserve(std::max(reserved, room.size()));
+  ProfileDoc::Reading reading(std::move(room));
+  const std::size_t end = std::min(text.size(), reserved);
+  char* const base = reading.RoomTo(std::min(end, 3 * stretch));
+  std::size_t at = 0;
+  std::size_t checked = 0;
+  std::size_t searched = 0;
+  bool valid = true;
+  while (at < end) {
+    EXPECT_EQ(reading.RoomTo(std::min(end, at + 3 * stretch)), base) << "the buffer moved";
+    const std::size_t n = std::min(stretch, end - at);
+    std::copy_n(text.data() + at, n, base + at);
+    at += n;
+    if (valid) valid = ProfileDoc::Reading::CheckAhead(base, at, checked, searched);
+    reading.Arrived(at, checked, valid);
+  }
+  if (at < text.size()) reading.Append(text.substr(at));
+  return std::move(reading).Finish();
+}
+
 std::string Repeat(std::string_view piece, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += piece;
@@ -98,6 +124,11 @@ TEST_P(ReadingTest, ParsesAsTheWholeBytes) {
     const std::string old = Repeat("[Old]\r\nkey=stale\r\n", 1 + c.text.size() / 16);
     EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size(), old) == whole);
     EXPECT_TRUE(ReadInStretches(c.text, stretch, c.text.size() / 2, old) == whole);
+    // The same four, read ahead on a thread of their own.
+    EXPECT_TRUE(ReadAheadInStretches(c.text, stretch, c.text.size()) == whole);
+    EXPECT_TRUE(ReadAheadInStretches(c.text, stretch, c.text.size() / 2) == whole);
+    EXPECT_TRUE(ReadAheadInStretches(c.text, stretch, c.text.size(), old) == whole);
+    EXPECT_TRUE(ReadAheadInStretches(c.text, stretch, c.text.size() / 2, old) == whole);
   }
 }
 
