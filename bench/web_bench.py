@@ -7,25 +7,34 @@
   own report of when each figure was first painted, Element Timing), against
   the same page's markup and style without the program (the page with its
   scripts and the core's bytes taken out) until it shows (its first
-  contentful paint). Both load from disk into the same browser, in turn, N
-  rounds each; the paired ratios' median is the figure. Goal: 1.5x.
-  Beside it, in the same rounds, the markup with the core's bytes in it but
-  no script, until it shows: what reading a document that carries its core
-  costs the browser before any of the program runs; and the moment the page
-  marks itself ready (the core started, the figures written, not yet drawn).
+  contentful paint). Both load into the same browser, in turn, N rounds each;
+  the paired ratios' median is the figure. Goal: 1.5x. Measured twice:
+  opened from disk, as the tests open it (the browser keeps one process for
+  the files it opens, so each load finds it running; paint times come to
+  4 ms), and served by a static host on 127.0.0.1 (cross-origin isolated, so
+  paint times come finer; each load starts a new process, as a first visit
+  to a site does).
+  Beside each, in the same rounds, the markup with the core's bytes in it
+  but no script, until it shows: what reading a document that carries its
+  core costs the browser before any of the program runs; and the moment the
+  page marks itself ready (the core started, the figures written, not yet
+  drawn).
 - A typed change: the time from a field's input event to the figures
   updated (the whole handler: the entry check in the core, the view, the
   DOM), median of many changes. Goal: under 1 ms.
 - Size: the file gzipped at level 9. Goal: under 300 KB.
 """
 import argparse
+import functools
 import gzip
+import http.server
 import pathlib
 import re
 import shutil
 import statistics
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "web"))
 import page_test  # noqa: E402  (the same browser set-up as the tests)
@@ -66,10 +75,49 @@ check();
 """
 
 
+class IsolatedHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the pages as a static host would, cross-origin isolated: only
+    then does the browser report paint times finer than 4 ms."""
+
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(IsolatedHandler, directory=str(folder)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
 def shown_time(driver, url, page):
     driver.get("about:blank")
     driver.get(url)
     return driver.execute_async_script(SHOWN, page)
+
+
+def start_rounds(driver, rounds, bare, page, with_core):
+    """The three loads in turn, N rounds after two of warm-up (the browser's
+    own first loads): their times and the ratios to the markup's."""
+    t = {"page": [], "ready": [], "markup": [], "core": [], "ratio": [], "core ratio": []}
+    for i in range(rounds + 2):
+        t_bare, _ = shown_time(driver, bare, False)
+        t_page, t_ready = shown_time(driver, page, True)
+        t_core, _ = shown_time(driver, with_core, False)
+        if i < 2:
+            continue
+        for k, v in (("page", t_page), ("ready", t_ready), ("markup", t_bare), ("core", t_core),
+                     ("ratio", t_page / t_bare), ("core ratio", t_core / t_bare)):
+            t[k].append(v)
+    if page.startswith("http"):
+        assert driver.execute_script("return crossOriginIsolated"), "the host is not isolated"
+    return {k: statistics.median(v) for k, v in t.items()}
 
 
 def main():
@@ -92,22 +140,16 @@ def main():
                                      text), encoding="utf-8")
     assert "<script" not in bare.read_text(encoding="utf-8")
 
+    (tmp / page.name).write_bytes(page.read_bytes())
+    server, base = serve(tmp)
     driver = page_test.make_driver(tmp)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OBSERVE})
     try:
-        program, markup, ratios, carried, carried_ratios, ready = [], [], [], [], [], []
-        for i in range(a.rounds + 2):
-            t_bare, _ = shown_time(driver, bare.as_uri(), False)
-            t_page, t_ready = shown_time(driver, page.as_uri(), True)
-            t_core, _ = shown_time(driver, with_core.as_uri(), False)
-            if i < 2:
-                continue  # warm-up: the browser's own first loads
-            program.append(t_page)
-            ready.append(t_ready)
-            markup.append(t_bare)
-            ratios.append(t_page / t_bare)
-            carried.append(t_core)
-            carried_ratios.append(t_core / t_bare)
+        starts = []
+        for where, address in (("opened from disk", lambda f: f.as_uri()),
+                               ("served", lambda f: f"{base}/{f.name}")):
+            starts.append((where, start_rounds(driver, a.rounds, address(bare),
+                                               address(tmp / page.name), address(with_core))))
 
         driver.get(page.as_uri())
         driver.execute_async_script(
@@ -129,20 +171,22 @@ def main():
             "return document.querySelector('[data-caption=\"Lbl_LIFE\"]').textContent")
     finally:
         driver.quit()
+        server.shutdown()
         shutil.rmtree(tmp, ignore_errors=True)
 
     size = len(gzip.compress(page.read_bytes(), 9))
-    ratio = statistics.median(ratios)
-    carried_ratio = statistics.median(carried_ratios)
     change = statistics.median(times)
-    rows = [
-        ("start: figures shown / markup shown", f"{statistics.median(program):.1f} ms / "
-         f"{statistics.median(markup):.1f} ms = {ratio:.2f}x", "at most 1.5x", ratio <= 1.5),
-        ("beside it: the page marked ready (figures written, not yet drawn)",
-         f"{statistics.median(ready):.1f} ms", "-", None),
-        ("beside it: the markup with the core's bytes, no script / markup alone",
-         f"{statistics.median(carried):.1f} ms / {statistics.median(markup):.1f} ms = "
-         f"{carried_ratio:.2f}x", "-", None),
+    rows = []
+    for where, m in starts:
+        rows += [
+            (f"start, {where}: figures shown / markup shown", f"{m['page']:.1f} ms / "
+             f"{m['markup']:.1f} ms = {m['ratio']:.2f}x", "at most 1.5x", m["ratio"] <= 1.5),
+            ("beside it: the page marked ready (figures written, not yet drawn)",
+             f"{m['ready']:.1f} ms", "-", None),
+            ("beside it: the markup with the core's bytes, no script / markup alone",
+             f"{m['core']:.1f} ms / {m['markup']:.1f} ms = {m['core ratio']:.2f}x", "-", None),
+        ]
+    rows += [
         ("a typed change to updated figures (median)", f"{change * 1000:.0f} µs "
          f"(LIFE {life})", "under 1 ms", change < 1.0),
         ("orrinwick.html gzipped", f"{size / 1000:.0f} KB ({page.stat().st_size / 1000:.0f} KB "
@@ -153,8 +197,9 @@ def main():
     for name, result, goal, met in rows:
         shown = "-" if met is None else "yes" if met else "NO"
         print(f"| {name} | {result} | {goal} | {shown} |")
-    print(f"\n{a.rounds} paired start rounds; the browser reports paints to 4 ms or so, "
-          "performance.now() to 5 µs or more: the medians are finer.")
+    print(f"\n{a.rounds} paired start rounds each way. Opened from disk, the browser reports "
+          "paints to 4 ms; served cross-origin isolated, finer; performance.now() to 5 µs or "
+          "more.")
 
 
 if __name__ == "__main__":
