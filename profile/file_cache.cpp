@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -261,21 +260,15 @@ Loaded Finished(ProfileDoc::Reading& reading, Loaded& loaded) {
 // The page's core reads its few small files on its one thread.
 #if !defined(__EMSCRIPTEN__)
 // A file from this size on no longer fits a core's cache beside its copies in
-// the system's: its bytes come out of memory, and copying them into the
-// buffer takes about half as long as checking and scanning them. A second
-// thread then reads the stretches ahead while this one checks and scans
-// those read, so that the two overlap.
+// the system's: its bytes come out of memory, and the system's copy of them
+// into the buffer costs a KiB three times what it costs for a small file, a
+// third of the whole read. A second thread then makes the reads, a few
+// stretches ahead, while this one checks and scans those read, as it does
+// at every size: the cost that grows with the file overlaps the rest.
 constexpr std::size_t kOverlapBytes = 2u << 20;
 // How far those reads may run ahead of the scan: what they wrote is still in
 // the caches when it is scanned.
 constexpr std::size_t kReadLead = 4 * kReadStretch;
-
-// A moment's pause in a wait that spins.
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // The reads of one file on a thread of their own, into the room that the
 // thread scanning them has made, up to where it lets them go (Grant). Each
@@ -313,32 +306,21 @@ class StretchReads {
   // What the reads have done so far.
   struct Progress {
     std::size_t arrived = 0;  // bytes read
-    std::size_t checked = 0;  // of them, checked to be UTF-8 up to a line end
-    bool valid = true;        // false: some byte read is not UTF-8
     // No more will come: the size expected is read, the file ended sooner, or
     // a read failed with `error`.
     bool ended = false;
     int error = 0;
   };
-  // Waits for bytes past `seen` or for the reads' end. The next stretch is
-  // mostly a few microseconds away: it is waited for awake, since a thread put
-  // to sleep can take as long again to be woken.
+  // Waits for bytes past `seen` or for the reads' end.
   Progress WaitPast(std::size_t seen) {
-    for (int spin = 0; spin < kSpins && posted_.load(std::memory_order_acquire) <= seen; ++spin)
-      Pause();
     std::unique_lock<std::mutex> lock(mutex_);
     arrived_cv_.wait(lock, [&] { return progress_.ended || progress_.arrived > seen; });
     return progress_;
   }
 
  private:
-  // Each stretch is also checked to be UTF-8 here, while this thread's
-  // cache holds it: the scan then reads it only once, on its own thread.
   void Run() {
     std::size_t have = 0;
-    std::size_t checked = 0;
-    std::size_t searched = 0;
-    bool valid = true;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       granted_cv_.wait(lock, [&] { return stop_ || granted_ > have; });
@@ -347,18 +329,12 @@ class StretchReads {
       lock.unlock();
       const ssize_t n = ops_.Read(fd_, base_ + have, want);
       const int err = errno;
-      if (n > 0) {
-        have += std::min(static_cast<std::size_t>(n), want);
-        if (valid) valid = ProfileDoc::Reading::CheckAhead(base_, have, checked, searched);
-      }
       lock.lock();
       if (n < 0 && err == EINTR) continue;
+      if (n > 0) have += std::min(static_cast<std::size_t>(n), want);
       progress_.arrived = have;
-      progress_.checked = checked;
-      progress_.valid = valid;
       if (n < 0) progress_.error = err;
       progress_.ended = n <= 0 || have >= expected_;
-      posted_.store(progress_.ended ? kEnded : have, std::memory_order_release);
       arrived_cv_.notify_one();
       if (progress_.ended) return;
     }
@@ -374,10 +350,6 @@ class StretchReads {
   std::size_t granted_ = 0;
   bool stop_ = false;
   Progress progress_;
-  // progress_.arrived, or kEnded once the reads end, for a wait that spins.
-  static constexpr std::size_t kEnded = static_cast<std::size_t>(-1);
-  static constexpr int kSpins = 4096;
-  std::atomic<std::size_t> posted_{0};
   std::thread worker_;  // last: it starts once the state above is made
 };
 
@@ -411,7 +383,7 @@ OverlapEnd ReadOverlapped(FileOps& ops, int fd, std::size_t expected,
         reading.RoomTo(granted);
         reads.Grant(granted);
       }
-      reading.Arrived(now.arrived, now.checked, now.valid);
+      reading.Arrived(now.arrived);
       seen = now.arrived;
     }
     if (now.ended) {

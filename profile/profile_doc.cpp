@@ -526,36 +526,10 @@ char* ProfileDoc::Reading::RoomTo(std::size_t end) {
   return b.data();
 }
 
-void ProfileDoc::Reading::Arrived(std::size_t length, std::size_t checked, bool valid) {
+void ProfileDoc::Reading::Arrived(std::size_t length) {
   length_ = std::clamp(length, length_, doc_.bytes_.size());
   room_ = room_end_ = length_;
-  if (!streaming_) return;
-  if (!valid) {
-    streaming_ = false;
-    invalid_ = true;
-    return;
-  }
-  if (done_ == 0) {
-    if (length_ < kBom.size()) return;
-    StartAfterMark();
-  }
-  checked = std::min(checked, length_);
-  if (checked <= done_) return;
-  scan_->Run(doc_, checked);
-  done_ = checked;
-}
-
-bool ProfileDoc::Reading::CheckAhead(const char* bytes, std::size_t length, std::size_t& checked,
-                                     std::size_t& searched) {
-  const std::size_t floor = std::max(checked, searched);
-  const std::size_t bound = LastLineEnd(bytes + floor, length - floor) + floor;
-  searched = length;
-  if (bound == floor) return true;
-  // Line ends are ASCII, never part of a longer character: the bytes up to
-  // one are valid UTF-8 just when each stretch between them is.
-  if (!IsValidUtf8(std::string_view(bytes + checked, bound - checked))) return false;
-  checked = bound;
-  return true;
+  Advance();
 }
 
 void ProfileDoc::Reading::Append(std::string_view more) {

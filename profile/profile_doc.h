@@ -120,18 +120,10 @@ class ProfileDoc::Reading {
   // For bytes read by a thread of its own, ahead of the scan: room up to
   // `end` bytes from the start (no more than the reserved room), made before
   // they are written; it returns the start of the buffer, which stays where
-  // it is. That thread checks what it read with CheckAhead, and Arrived then
-  // tells that the bytes before length (at least as many as before) are
-  // written, nothing writes them any more, and those before `checked` are
-  // valid UTF-8 (or, valid false, that some byte read is not).
+  // it is. Arrived(length) then tells that the bytes before length (at least
+  // as many as before) are written, and nothing writes them any more.
   char* RoomTo(std::size_t end);
-  void Arrived(std::size_t length, std::size_t checked, bool valid);
-  // Checks the `length` bytes at `bytes` from `checked` up to their last line
-  // end, searched for from `searched` on (so that one long line is searched
-  // once), and moves both on; false when they are not valid UTF-8. It touches
-  // no Reading, so that the thread reading ahead runs it.
-  static bool CheckAhead(const char* bytes, std::size_t length, std::size_t& checked,
-                         std::size_t& searched);
+  void Arrived(std::size_t length);
   // Bytes beyond the reserved room, from a file that grew while it was read:
   // the parse is then made whole at the end.
   void Append(std::string_view more);

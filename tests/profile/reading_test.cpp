@@ -36,8 +36,7 @@ ProfileDoc ReadInStretches(std::string_view text, std::size_t stretch, std::size
 }
 
 // The same, as a thread reading ahead gives the bytes: the room made three
-// stretches ahead of them, each stretch checked as it arrives and handed over
-// with what it checked.
+// stretches ahead of them, each stretch handed over once it is written.
 ProfileDoc ReadAheadInStretches(std::string_view text, std::size_t stretch, std::size_t reserved,
                                 std::string old = std::string()) {
   std::string room = std::move(old);
@@ -46,16 +45,12 @@ ProfileDoc ReadAheadInStretches(std::string_view text, std::size_t stretch, std:
   const std::size_t end = std::min(text.size(), reserved);
   char* const base = reading.RoomTo(std::min(end, 3 * stretch));
   std::size_t at = 0;
-  std::size_t checked = 0;
-  std::size_t searched = 0;
-  bool valid = true;
   while (at < end) {
     EXPECT_EQ(reading.RoomTo(std::min(end, at + 3 * stretch)), base) << "the buffer moved";
     const std::size_t n = std::min(stretch, end - at);
     std::copy_n(text.data() + at, n, base + at);
     at += n;
-    if (valid) valid = ProfileDoc::Reading::CheckAhead(base, at, checked, searched);
-    reading.Arrived(at, checked, valid);
+    reading.Arrived(at);
   }
   if (at < text.size()) reading.Append(text.substr(at));
   return std::move(reading).Finish();
