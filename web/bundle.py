@@ -2,8 +2,8 @@
 """Bundles the page into one self-contained file, orrinwick.html.
 
 The sheet is written into the markup from the core's figure table and texts
-(markup.py), which the page carries for its script too; the script fills in
-the figures once the core has started. The core's WebAssembly goes in
+(markup.py), whose texts and key table the page carries for its script; the
+script fills in the figures once the core has started. The core's WebAssembly goes in
 deflated and as base64, in an element no browser runs, at the top of the
 body; a small script right after it starts inflating and compiling it, and
 the compiling goes on in the browser's own threads while the browser reads
@@ -74,9 +74,11 @@ def main() -> None:
         "NO_CORE": markup.escape(t["noCore"]),
         "DROP": markup.escape(t["drop"]),
         "OK": markup.escape(t["ok"]),
-        # The same table for the script, in an element no browser runs; no
-        # text in it can end the element.
-        "META": json.dumps(meta, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c"),
+        # What the script reads of the same answer (the texts, the key table,
+        # the sample's path), in an element no browser runs; no text in it can
+        # end the element.
+        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "sample")}, ensure_ascii=False,
+                           separators=(",", ":")).replace("<", "\\u003c"),
         "WASM": wasm,
         "START": start,
         "SCRIPT": script,

@@ -187,8 +187,9 @@ def sheet(meta):
                 # The input takes the caption's place; the caption stays, for
                 # anyone reading the shown texts, but out of sight.
                 caption.add_class("mirror").attrs["aria-hidden"] = "true"
-                row.append(caption, place(field(f, input_key, inputs, order), key))
-                row.children[-1].attrs.update(explained)
+                input_el = place(field(f, input_key, inputs, order), key)
+                input_el.attrs.update(explained)
+                row.append(caption, input_el)
             if f["unit"]:
                 row.append(place(El("span", {"class": "unit"}, f["unit"]), unit_name(key)))
             if f["bar"]:

@@ -1,9 +1,9 @@
 // The page's script: it moves values between the form and the core, and
 // nothing else. Every figure, label, text and rule comes from the core
 // (web/page_core.cpp): the sheet's markup was written from its figure table
-// and texts when the page was bundled (web/markup.py), which the page also
-// carries for the script; the core answers every action with a view of the
-// whole sheet.
+// and texts when the page was bundled (web/markup.py), and the page carries
+// the texts and key table for the script; the core answers every action
+// with a view of the whole sheet.
 'use strict';
 
 function Make(tag, attrs = {}, text) {
@@ -59,7 +59,7 @@ const SETTINGS_STORE = 'orrinwick.settings';
 class Page {
   constructor(core) {
     this.core = core;
-    // The figure table and texts the markup was written from.
+    // The texts and the key table the markup was written with.
     this.meta = JSON.parse(document.getElementById('core-meta').textContent);
     this.texts = this.meta.texts;
     this.captions = new Map();  // data-caption -> element
@@ -400,7 +400,7 @@ class Page {
     this.undoButton.disabled = view.undo === 0;
     this.redoButton.disabled = view.redo === 0;
     this.FollowAddress(view.code);
-    if (this.tipOwner) this.ShowTip(this.tipOwner, this.tipKey(this.tipOwner));
+    if (this.tipOwner) this.ShowTip(this.tipOwner, this.tipOwner.getAttribute('data-explain'));
   }
 
   // The address follows the build a moment after the last change: a held
@@ -419,11 +419,6 @@ class Page {
       this.addressTimer = setTimeout(write, 60);
     }
     this.addressWritten = performance.now();
-  }
-
-  tipKey(el) {
-    return el.getAttribute('data-caption') ||
-        this.meta.inputs[el.getAttribute('data-key')].control;
   }
 
   // The inputs show the build; the field being typed in keeps its text.
