@@ -7,12 +7,14 @@ script fills in the figures once the core has started. The core's WebAssembly go
 deflated and as base64, in an element no browser runs, at the top of the
 body; a small script right after it starts inflating and compiling it, and
 the compiling goes on in the browser's own threads while the browser reads
-the sheet's markup and then the core's loader and the page's script. Those
-follow in a second <script>, a module, which the browser runs once it has
-read the whole document. The style goes into one <style>. The
-Content-Security-Policy names each script and the style by its hash, so
-nothing else runs and nothing is fetched: no connection of any kind is
-allowed.
+the sheet's markup. The core's loader and the page's script follow in a
+second <script> at the end of the body, which the browser runs as it
+reaches it, before it first draws the page: so the first drawing has the
+figures in it. The page's script is wrapped in a function of its own, so
+that it is strict and its names stay its own beside the loader's. The style
+goes into one <style>. The Content-Security-Policy names each script and the
+style by its hash, so nothing else runs and nothing is fetched: no
+connection of any kind is allowed.
 
 The WebAssembly is deflated because the browser's parser takes far longer
 over a large document than over a small one: base64 of the bare WebAssembly
@@ -53,7 +55,8 @@ def main() -> None:
     # every browser with DecompressionStream has had from the first.
     wasm = base64.b64encode(zlib.compress(pathlib.Path(a.wasm).read_bytes(), 9)).decode()
     start = "\n" + (d / "start.js").read_text(encoding="utf-8")
-    script = "\n" + core + "\n" + (d / "page.js").read_text(encoding="utf-8")
+    script = ("\n" + core + "\n(() => {\n" + (d / "page.js").read_text(encoding="utf-8") +
+              "})();\n")
     # No text may end its element early.
     assert all("</script" not in t.lower() for t in (start, script)) and "</style" not in style.lower()
     csp = "; ".join([

@@ -484,14 +484,18 @@ function NoCore() {
 }
 
 // The core was compiled from the page's own bytes (start.js); the loader is
-// given the instance, so it fetches nothing.
+// given the instance, so it fetches nothing. This script runs as the browser
+// reaches it, before it first draws the page; when the core is compiled by
+// then, it is instantiated at once (not through a promise of its own) and
+// every step to the figures written runs before that first drawing, so the
+// page shows with its figures rather than empty and then filled in.
 window.orrinwickCompiled.catch(NoCore);
 if (typeof WebAssembly === 'object') {
   OrrinwickCore({
     instantiateWasm(imports, receive) {
       window.orrinwickCompiled
-          .then((compiled) => WebAssembly.instantiate(compiled, imports))
-          .then((instance) => receive(instance), NoCore);
+          .then((compiled) => receive(new WebAssembly.Instance(compiled, imports)))
+          .catch(NoCore);
       return {};
     },
   }).then((module) => {
