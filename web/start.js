@@ -23,6 +23,6 @@ window.orrinwickCompiled = (async () => {
   return WebAssembly.compileStreaming(
       new Response(wasm, {headers: {'Content-Type': 'application/wasm'}}));
 })();
-// The page's script, which runs once the document is read, shows a failure;
-// until then it is not reported as unhandled.
+// The page's script, at the end of the body, shows a failure; until it runs,
+// a failure is not reported as unhandled.
 window.orrinwickCompiled.catch(() => {});
