@@ -17,8 +17,7 @@
 #include "rules/history.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
-#include "texts/program_texts.h"
-#include "texts/web_texts.h"
+#include "web/page_keys.h"
 
 #ifndef ORRINWICK_APP_TITLE
 #error "ORRINWICK_APP_TITLE comes from web/CMakeLists.txt"
@@ -29,33 +28,11 @@ namespace {
 
 using nlohmann::json;
 
-// The page's stable name of a control: its name, and ".i" for an element of a
-// control array ("Lbl_Status.2", "Lbl_LIFE").
-std::string Key(ControlId id) {
-  std::string k = ControlName(id.ctl);
-  if (ArraySize(id.ctl) > 1) k += "." + IntText(id.index);
-  return k;
-}
-
 std::optional<ControlId> ControlByKey(const std::string& key) {
   for (const ControlId& id : AllControls())
     if (Key(id) == key) return id;
   return std::nullopt;
 }
-
-// A character file's key as the page names its input: "Status.STR".
-std::string InputKey(const CharFileKey& k) {
-  return std::string(k.section) + "." + k.key;
-}
-
-std::string InputKey(EntryField field) {
-  return InputKey(CharFileKeys()[EntryKeyPlace(field)]);
-}
-
-constexpr EntryField kNumberFields[] = {
-    EntryField::Level,   EntryField::STR,      EntryField::DEX,
-    EntryField::VIT,     EntryField::ENE,      EntryField::AddLife,
-    EntryField::AddMana, EntryField::AddManaP, EntryField::ManaHeal};
 
 // A number field's text in an entry: the level, a total, a bonus.
 template <typename Entry>
@@ -67,40 +44,9 @@ auto& EntryText(Entry& e, EntryField field) {
   return e.bonuses[f - static_cast<size_t>(EntryField::AddLife)];
 }
 
-// The boxes' keys, with the box each fills in an entry.
-struct BoxInput {
-  ControlId id;
-  std::string key;
-};
-
-std::vector<BoxInput> BoxInputs() {
-  std::vector<BoxInput> boxes;
-  for (const CharFileKey& k : CharFileKeys())
-    if (k.holds == KeyHolds::Box) boxes.push_back({k.control, InputKey(k)});
-  return boxes;
-}
-
 bool& BoxIn(BuildEntry& e, ControlId id) {
   auto& boxes = id.ctl == Ctl::Chk_Bonus ? e.points_boxes : e.life_boxes;
   return boxes.at(static_cast<size_t>(id.index));
-}
-
-const char* KindName(FigureKind k) {
-  switch (k) {
-    case FigureKind::Name:
-      return "name";
-    case FigureKind::Level:
-      return "level";
-    case FigureKind::Unspent:
-      return "unspent";
-    case FigureKind::Derived:
-      return "derived";
-    case FigureKind::Bonus:
-      return "bonus";
-    case FigureKind::Box:
-      return "box";
-  }
-  return "";
 }
 
 // A request's member of the expected type, or the default: a request of the
@@ -141,7 +87,6 @@ class Page {
   json Handle(const json& req) {
     const std::string op = Text(req, "op");
     json out = {{"ok", true}};
-    if (op == "meta") return Meta();
     if (op == "start") {
       Start(Text(req, "settings", kSampleSettingsPath));
     } else if (!sheet_) {
@@ -319,64 +264,6 @@ class Page {
       view["deltas"] = deltas;
     }
     return view;
-  }
-
-  static json Meta() {
-    json figures = json::array();
-    for (const Figure& f : Figures()) {
-      figures.push_back({{"key", Key(f.id)},
-                         {"kind", KindName(f.kind)},
-                         {"row", Key(f.row)},
-                         {"label", f.label != nullptr ? f.label : ""},
-                         {"words", f.words != nullptr ? f.words : ""},
-                         {"unit", f.unit != nullptr ? f.unit : ""},
-                         {"name", FigureName(f)},
-                         {"bar", f.bar ? json(Key(*f.bar)) : json(nullptr)},
-                         {"breakdown", HasBreakdown(f.id)}});
-    }
-    // The inputs in the entry dialog's order: class, level, the Bonus+5
-    // boxes, the Life+20 boxes, the totals, the bonuses.
-    json entry = json::array({InputKey(EntryField::Class), InputKey(EntryField::Level)});
-    for (const BoxInput& b : BoxInputs())
-      if (b.id.ctl == Ctl::Chk_Bonus) entry.push_back(b.key);
-    for (const BoxInput& b : BoxInputs())
-      if (b.id.ctl == Ctl::Chk_Life) entry.push_back(b.key);
-    json inputs = json::object();
-    inputs[InputKey(EntryField::Class)] = {{"control", Key(EntryControl(EntryField::Class))},
-                                           {"name", EntryFieldName(EntryField::Class)}};
-    for (EntryField f : kNumberFields) {
-      if (f != EntryField::Level) entry.push_back(InputKey(f));
-      inputs[InputKey(f)] = {{"control", Key(EntryControl(f))}, {"name", EntryFieldName(f)}};
-    }
-    for (const BoxInput& b : BoxInputs())
-      inputs[b.key] = {{"control", Key(b.id)}, {"name", FigureLabel(b.id)}};
-
-    const json page_texts = {
-        {"load", texts::kWebLoad},
-        {"save", texts::kWebSave},
-        {"share", texts::kWebShare},
-        {"pin", texts::kWebPin},
-        {"unpin", texts::kWebUnpin},
-        {"undo", texts::kWebUndo},
-        {"redo", texts::kWebRedo},
-        {"settings", texts::kWebSettings},
-        {"sample", texts::kWebSampleSettings},
-        {"drop", texts::kWebDrop},
-        {"shared", texts::kWebShared},
-        {"shareFailed", texts::kWebShareFailed},
-        {"ok", texts::kWebOk},
-        {"noCore", texts::kWebNoCore},
-        {"frame", texts::kStatusFrameCaption},
-        {"settingsSample", texts::kWebSettingsSample},
-        {"title", ORRINWICK_APP_TITLE},
-        {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
-                                         Format00(ORRINWICK_VERSION_MINOR))},
-        {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
-    return {{"figures", figures},
-            {"entry", entry},
-            {"inputs", inputs},
-            {"texts", page_texts},
-            {"sample", kSampleSettingsPath}};
   }
 
   Messages messages_;

@@ -1,9 +1,10 @@
 // The page's binding to the core: one sheet, its undo history and a pinned
 // reference build, driven by requests from the page's script.
 //
-// The page's script holds no rule, no figure list and no text: it asks for the
-// figure table, the key table and the texts once ("meta"), and every change it
-// makes goes through the core's own pieces here: the window's step handlers
+// The page's script holds no rule, no figure list and no text: its markup was
+// written from the figure table, the key table and the texts (web/page_meta.h)
+// when the page was bundled, and every change it makes goes through the
+// core's own pieces here: the window's step handlers
 // (Sheet::UserSetValue), CheckEntry and the Load command for typed builds,
 // LoadCharFile, LoadBuildCode and SaveCharFile for files and codes,
 // ExplainFigure for the breakdowns, FigureDelta against the pinned build.

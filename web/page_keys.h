@@ -1,0 +1,36 @@
+// The page's stable names for the sheet's controls and the character file's
+// keys: the binding answers with them, and the table the page's markup is
+// written from names its controls and inputs by them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "charfile/build_entry.h"
+#include "charfile/charfile_keys.h"
+#include "rules/sheet.h"
+
+namespace orrinwick::web {
+
+// A control's name, and ".i" for an element of a control array
+// ("Lbl_Status.2", "Lbl_LIFE").
+std::string Key(ControlId id);
+
+// A character file's key as the page names its input: "Status.STR".
+std::string InputKey(const CharFileKey& k);
+std::string InputKey(EntryField field);
+
+// The entry's number fields: the level, the totals, the bonuses.
+inline constexpr EntryField kNumberFields[] = {
+    EntryField::Level,   EntryField::STR,      EntryField::DEX,
+    EntryField::VIT,     EntryField::ENE,      EntryField::AddLife,
+    EntryField::AddMana, EntryField::AddManaP, EntryField::ManaHeal};
+
+// The boxes' keys, with the box each fills in an entry.
+struct BoxInput {
+  ControlId id;
+  std::string key;
+};
+std::vector<BoxInput> BoxInputs();
+
+}  // namespace orrinwick::web

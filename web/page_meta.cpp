@@ -1,0 +1,105 @@
+#include "web/page_meta.h"
+
+#include <nlohmann/json.hpp>
+
+#include "charfile/build_entry.h"
+#include "rules/breakdown.h"
+#include "rules/figures.h"
+#include "rules/numbers.h"
+#include "texts/program_texts.h"
+#include "texts/web_texts.h"
+#include "web/page_core.h"
+#include "web/page_keys.h"
+
+#if !defined(ORRINWICK_APP_TITLE) || !defined(ORRINWICK_VERSION_MAJOR)
+#error "ORRINWICK_APP_TITLE and the version come from web/CMakeLists.txt"
+#endif
+
+namespace orrinwick::web {
+namespace {
+
+using nlohmann::json;
+
+const char* KindName(FigureKind k) {
+  switch (k) {
+    case FigureKind::Name:
+      return "name";
+    case FigureKind::Level:
+      return "level";
+    case FigureKind::Unspent:
+      return "unspent";
+    case FigureKind::Derived:
+      return "derived";
+    case FigureKind::Bonus:
+      return "bonus";
+    case FigureKind::Box:
+      return "box";
+  }
+  return "";
+}
+
+json MetaJson() {
+  json figures = json::array();
+  for (const Figure& f : Figures()) {
+    figures.push_back({{"key", Key(f.id)},
+                       {"kind", KindName(f.kind)},
+                       {"row", Key(f.row)},
+                       {"label", f.label != nullptr ? f.label : ""},
+                       {"words", f.words != nullptr ? f.words : ""},
+                       {"unit", f.unit != nullptr ? f.unit : ""},
+                       {"name", FigureName(f)},
+                       {"bar", f.bar ? json(Key(*f.bar)) : json(nullptr)},
+                       {"breakdown", HasBreakdown(f.id)}});
+  }
+  // The inputs in the entry dialog's order: class, level, the Bonus+5
+  // boxes, the Life+20 boxes, the totals, the bonuses.
+  json entry = json::array({InputKey(EntryField::Class), InputKey(EntryField::Level)});
+  for (const BoxInput& b : BoxInputs())
+    if (b.id.ctl == Ctl::Chk_Bonus) entry.push_back(b.key);
+  for (const BoxInput& b : BoxInputs())
+    if (b.id.ctl == Ctl::Chk_Life) entry.push_back(b.key);
+  json inputs = json::object();
+  inputs[InputKey(EntryField::Class)] = {{"control", Key(EntryControl(EntryField::Class))},
+                                         {"name", EntryFieldName(EntryField::Class)}};
+  for (EntryField f : kNumberFields) {
+    if (f != EntryField::Level) entry.push_back(InputKey(f));
+    inputs[InputKey(f)] = {{"control", Key(EntryControl(f))}, {"name", EntryFieldName(f)}};
+  }
+  for (const BoxInput& b : BoxInputs())
+    inputs[b.key] = {{"control", Key(b.id)}, {"name", FigureLabel(b.id)}};
+
+  const json page_texts = {
+      {"load", texts::kWebLoad},
+      {"save", texts::kWebSave},
+      {"share", texts::kWebShare},
+      {"pin", texts::kWebPin},
+      {"unpin", texts::kWebUnpin},
+      {"undo", texts::kWebUndo},
+      {"redo", texts::kWebRedo},
+      {"settings", texts::kWebSettings},
+      {"sample", texts::kWebSampleSettings},
+      {"drop", texts::kWebDrop},
+      {"shared", texts::kWebShared},
+      {"shareFailed", texts::kWebShareFailed},
+      {"ok", texts::kWebOk},
+      {"noCore", texts::kWebNoCore},
+      {"frame", texts::kStatusFrameCaption},
+      {"settingsSample", texts::kWebSettingsSample},
+      {"title", ORRINWICK_APP_TITLE},
+      {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
+                                       Format00(ORRINWICK_VERSION_MINOR))},
+      {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
+  return {{"figures", figures},
+          {"entry", entry},
+          {"inputs", inputs},
+          {"texts", page_texts},
+          {"sample", kSampleSettingsPath}};
+}
+
+}  // namespace
+
+std::string Meta() {
+  return MetaJson().dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace orrinwick::web
