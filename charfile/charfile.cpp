@@ -45,6 +45,11 @@ CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
   return TextsOf(std::move(v));
 }
 
+// The same for a file's bytes held in memory.
+CharFileTexts TextsIn(std::string_view bytes) {
+  return TextsOf(Mod_IniFile::Ini_ReadAllFrom(FileKeys(), bytes));
+}
+
 LoadResult Refused(std::string error, std::optional<size_t> key) {
   LoadResult r;
   r.error = std::move(error);
@@ -223,6 +228,17 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
   return false;
 }
 
+std::optional<std::string> NewCharFileBytes(const Sheet& sheet, const std::string& name,
+                                            Notifier& notify) {
+  std::string bytes;
+  const WriteResult result = Mod_IniFile::NewFileBytes(CharFileEntries(sheet.State()), bytes);
+  if (!result) {
+    notify.Notify(texts::CannotSave(name, result.reason), kSaveErrorCaption);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 namespace {
 
 LoadDryRun DryRun(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
@@ -313,6 +329,10 @@ LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Noti
 
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify) {
   return FromFile(sheet, path, notify, &sheet).result;
+}
+
+LoadResult LoadCharBytes(Sheet& sheet, std::string_view bytes, Notifier& notify) {
+  return FromTexts(sheet, TextsIn(bytes), notify, &sheet).result;
 }
 
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {

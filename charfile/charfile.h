@@ -39,6 +39,12 @@ std::vector<IniEntry> CharFileEntries(const SheetState& state);
 // says so in a box with the application title and returns true.
 bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
 
+// The bytes SaveCharFile writes for the build to a file that does not exist
+// yet, made in memory (the browser's page downloads them). A refusal is
+// reported as SaveCharFile reports it, naming `name`, and gives nullopt.
+std::optional<std::string> NewCharFileBytes(const Sheet& sheet, const std::string& name,
+                                            Notifier& notify);
+
 // The seventeen texts of a character file, by the key's place in
 // CharFileKeys(), as read and before anything is converted; an absent key
 // reads as its default text.
@@ -85,6 +91,12 @@ LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Noti
 // leaves the sheet exactly as it was. A file beside which an interrupted save
 // left its copy of the old build is refused, the copy named.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
+
+// Loads a character file's bytes as LoadCharFile loads a file that holds
+// them (the browser's page, given a file's bytes): the same checks, the same
+// boxes, the same sheet afterwards. No copy of an interrupted save can lie
+// beside bytes, so none is looked for.
+LoadResult LoadCharBytes(Sheet& sheet, std::string_view bytes, Notifier& notify);
 
 // Loads the seventeen texts as LoadCharFile loads a file that holds them:
 // the same checks, the same refusal box, the same sheet afterwards.

@@ -261,12 +261,24 @@ WriteResult Ini_Write(std::string_view section, std::string_view key, std::strin
 
 namespace {
 
-WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_view file) {
-  std::vector<PreparedEntry> prepared(entries.size());
-  std::string reason;
+bool PrepareAll(const std::vector<IniEntry>& entries, std::vector<PreparedEntry>& prepared,
+                std::string& reason) {
+  prepared.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!Prepare(entries[i], prepared[i], reason)) return Failure(reason);
+    if (!Prepare(entries[i], prepared[i], reason)) return false;
   }
+  return true;
+}
+
+// A file that does not exist yet starts empty, in UTF-8.
+ProfileDoc NewDoc() {
+  return ProfileDoc::Parse(std::string(), Encoding::Utf8);
+}
+
+WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_view file) {
+  std::vector<PreparedEntry> prepared;
+  std::string reason;
+  if (!PrepareAll(entries, prepared, reason)) return Failure(reason);
 
   Target target;
   if (!OpenTarget(ResolvePath(file), target, reason)) return Failure(reason);
@@ -282,7 +294,7 @@ WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_vi
   if (!same_file) return Failure(profile_detail::kChangedMeanwhile);
   std::shared_ptr<const ProfileDoc> doc = loaded.doc;
   if (loaded.status != Loaded::Status::Ok) {
-    doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::string(), Encoding::Utf8));
+    doc = std::make_shared<const ProfileDoc>(NewDoc());
   }
 
   std::string bytes;
@@ -323,7 +335,30 @@ WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_vi
   return result;
 }
 
+// Running out of memory while new bytes are made is a failure reported,
+// never the end of the program.
+template <typename F>
+WriteResult Guarded(F make) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    return Failure(SystemMessage(ENOMEM));
+  } catch (const std::length_error&) {
+    return Failure(SystemMessage(ENOMEM));
+  }
+}
+
 }  // namespace
+
+WriteResult NewFileBytes(const std::vector<IniEntry>& entries, std::string& bytes) {
+  return Guarded([&] {
+    std::vector<PreparedEntry> prepared;
+    std::string reason;
+    if (!PrepareAll(entries, prepared, reason) || !Apply(NewDoc(), prepared, bytes, reason))
+      return Failure(reason);
+    return WriteResult{};
+  });
+}
 
 WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file) {
   if (entries.empty()) return WriteResult{};
@@ -331,13 +366,7 @@ WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view 
   // fails, never the end of the program and its unsaved build. The bytes are
   // all made before the rewrite begins, and the rewrite keeps the old ones
   // until the new ones are on the disk.
-  try {
-    return WriteAllOrThrow(entries, file);
-  } catch (const std::bad_alloc&) {
-    return Failure(SystemMessage(ENOMEM));
-  } catch (const std::length_error&) {
-    return Failure(SystemMessage(ENOMEM));
-  }
+  return Guarded([&] { return WriteAllOrThrow(entries, file); });
 }
 
 }  // namespace orrinwick::Mod_IniFile

@@ -71,6 +71,12 @@ void Ini_Init();
 // Fixes IniPath to an explicit settings file (the companion tool's --settings,
 // tests).
 void Ini_Init(const std::string& settings_path);
+// Fixes IniPath to `name`, a settings file held in memory: every read of name
+// reads `bytes` by the rules a file holding them is read by, and nothing of
+// it is read from disk (the browser's page, which has no files: its settings
+// are the sample it carries or the file the player chose). Another Ini_Init
+// lets the bytes go.
+void Ini_InitHeld(const std::string& name, std::string bytes);
 // The path rule on its own: "/opt/x/orrinwick" gives "/opt/x/orrinwick.ini",
 // "/orrinwick" gives "/orrinwick.ini".
 std::string SettingsPathFor(const std::string& executable_path);
@@ -134,6 +140,11 @@ WriteResult Ini_Write(std::string_view section, std::string_view key, std::strin
 // removes the copies an interrupted save of the file left (those the caller
 // owns), since the file is whole again.
 WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file);
+
+// The bytes Ini_WriteAll would write for entries to a file that does not exist
+// yet, made in memory: nothing is read or written. Refused as that write
+// refuses them.
+WriteResult NewFileBytes(const std::vector<IniEntry>& entries, std::string& bytes);
 
 }  // namespace Mod_IniFile
 }  // namespace orrinwick

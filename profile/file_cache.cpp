@@ -505,7 +505,30 @@ std::optional<Loaded> TakeAhead(const std::string& path, const struct stat* now)
   return loaded;
 }
 
+struct HeldFile {
+  std::string path;
+  Loaded loaded;
+};
+
+std::optional<HeldFile>& Held() {
+  static std::optional<HeldFile> held;
+  return held;
+}
+
 }  // namespace
+
+void Hold(const std::string& path, std::string bytes) {
+  Loaded held;
+  held.status = Loaded::Status::Ok;
+  held.st.st_mode = S_IFREG | 0444;
+  held.st.st_size = static_cast<off_t>(bytes.size());
+  held.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  Held() = HeldFile{path, std::move(held)};
+}
+
+void ReleaseHeld() {
+  Held().reset();
+}
 
 void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const ProfileDoc> doc) {
   auto& cache = Cache();
@@ -540,6 +563,7 @@ void CacheForget(const std::string& path) {
 }
 
 Loaded LoadNow(const std::string& path) {
+  if (Held() && Held()->path == path) return Held()->loaded;
   Loaded loaded;
   if (CurrentFileOps().Stat(path, loaded.st) != 0) {
     const int err = errno;

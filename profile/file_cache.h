@@ -61,6 +61,12 @@ Loaded Load(const std::string& path);
 // Lets the next read under a hold look at path again (after a write to it).
 void Unpin(const std::string& path);
 
+// A file held in memory (Mod_IniFile::Ini_InitHeld): until released, every
+// look at path finds the parse of bytes, as a read of a file holding them
+// would, and the disk is not asked. One at a time.
+void Hold(const std::string& path, std::string bytes);
+void ReleaseHeld();
+
 // Records doc as the parse of path while its identity is id.
 void CacheStore(const std::string& path, const FileId& id, std::shared_ptr<const ProfileDoc> doc);
 void CacheForget(const std::string& path);

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "profile/Mod_IniFile.h"
+#include "profile/file_cache.h"
 
 namespace orrinwick::Mod_IniFile {
 
@@ -16,6 +18,7 @@ std::string& IniPathStorage() {
 }  // namespace
 
 void Ini_Init() {
+  profile_detail::ReleaseHeld();
   std::string exe(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= exe.size()) {
@@ -27,7 +30,13 @@ void Ini_Init() {
 }
 
 void Ini_Init(const std::string& settings_path) {
+  profile_detail::ReleaseHeld();
   IniPathStorage() = settings_path;
+}
+
+void Ini_InitHeld(const std::string& name, std::string bytes) {
+  profile_detail::Hold(name, std::move(bytes));
+  IniPathStorage() = name;
 }
 
 std::string SettingsPathFor(const std::string& executable_path) {

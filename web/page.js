@@ -18,41 +18,30 @@ class Core {
   constructor(module) {
     this.m = module;
   }
-  call(op, args = {}) {
+  // A request, with the bytes of the file it names (a Uint8Array) if any.
+  call(op, args = {}, file = null) {
     const m = this.m;
     const request = JSON.stringify({op, ...args});
     const n = m.lengthBytesUTF8(request) + 1;
     const p = m._malloc(n);
     m.stringToUTF8(request, p, n);
-    const answer = m.UTF8ToString(m._orrinwick_call(p));
+    let f = 0;
+    if (file) {
+      f = m._malloc(file.length || 1);
+      m.HEAPU8.set(file, f);
+    }
+    const answer = m.UTF8ToString(m._orrinwick_call(p, f, file ? file.length : 0));
+    m._free(f);
     m._free(p);
     return JSON.parse(answer);
   }
-  // Puts bytes at a fresh path of the in-memory file system, so the core's
-  // readers see a new file each time.
-  put(folder, name, bytes) {
-    const path = this.fresh(folder, name);
-    this.m.FS.writeFile(path, bytes);
-    return path;
-  }
-  // A path where nothing is yet, in a folder of its own.
-  fresh(folder, name) {
-    const dir = `/${folder}/${++Core.serial}`;
-    this.m.FS.mkdirTree(dir);
-    return `${dir}/${name.replace(/[\/\0]/g, '_') || 'file'}`;
-  }
-  read(path) {
-    return this.m.FS.readFile(path);
-  }
-  remove(path) {
-    try {
-      this.m.FS.unlink(path);
-    } catch (e) {
-      // already gone
-    }
+  // The bytes of the file the last save made.
+  saved() {
+    const m = this.m;
+    const p = m._orrinwick_saved_data();
+    return m.HEAPU8.slice(p, p + m._orrinwick_saved_size());
   }
 }
-Core.serial = 0;
 
 const SETTINGS_STORE = 'orrinwick.settings';
 
@@ -282,25 +271,21 @@ class Page {
 
   async LoadFile(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const path = this.core.put('load', file.name, bytes);
-    this.Apply(this.core.call('load', {path}));
-    this.core.remove(path);
+    this.Apply(this.core.call('load', {}, bytes));
   }
 
   Save() {
-    // Save writes a new file, as the window's Save to a new name.
-    const path = this.core.fresh('save', 'orrinwick.st');
-    const answer = this.core.call('save', {path});
+    // The bytes of a new file, as the window's Save to a new name writes.
+    const answer = this.core.call('save');
     if (answer.ok) {
-      const bytes = this.core.read(path);
+      const bytes = this.core.saved();
       const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-      const a = Make('a', {href: url, download: 'orrinwick.st'});
+      const a = Make('a', {href: url, download: answer.name});
       document.body.append(a);
       a.click();
       a.remove();
       setTimeout(() => URL.revokeObjectURL(url), 0);
     }
-    this.core.remove(path);
     this.Apply(answer);
   }
 
@@ -353,12 +338,11 @@ class Page {
 
   // The window's start-up, with the sample settings or the player's own.
   Start(settings) {
-    let path = this.meta.sample;
-    if (settings) path = this.core.put('settings', settings.name, settings.bytes);
     this.settingsState.textContent = settings
         ? this.texts.settingsOwnPattern.replace('%1', settings.name) : this.texts.settingsSample;
     this.sampleButton.disabled = !settings;
-    this.Apply(this.core.call('start', {settings: path}));
+    this.Apply(settings ? this.core.call('start', {settings: settings.name}, settings.bytes)
+                        : this.core.call('start'));
   }
 
   // A build named by the address: loaded through Load's checks; a bad code

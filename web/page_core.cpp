@@ -82,15 +82,28 @@ class Messages final : public Notifier {
   json list_ = json::array();
 };
 
+// The name a save downloads under.
+constexpr const char* kSaveName = "orrinwick.st";
+
+// The sample settings the page carries, as data/orrinwick.ini holds them.
+constexpr unsigned char kSampleSettings[] = {
+#include "web/sample_settings.inc"
+};
+
 class Page {
  public:
-  json Handle(const json& req) {
+  json Handle(const json& req, std::string_view file) {
     const std::string op = Text(req, "op");
     json out = {{"ok", true}};
     if (op == "start") {
-      Start(Text(req, "settings", kSampleSettingsPath));
+      // The player's own settings file, by its name, or the sample.
+      if (const auto it = req.find("settings"); it != req.end() && it->is_string()) {
+        Start(it->get<std::string>(), std::string(file));
+      } else {
+        StartSample();
+      }
     } else if (!sheet_) {
-      Start(kSampleSettingsPath);
+      StartSample();
     }
     if (op == "step") {
       Step(Text(req, "bar"), Flag(req, "up", true));
@@ -111,10 +124,13 @@ class Page {
       const std::string text = Text(req, "text");
       out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
     } else if (op == "load") {
-      const std::string path = Text(req, "path");
-      out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadCharFile(s, path, n); });
+      out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, file, n); });
     } else if (op == "save") {
-      out["ok"] = SaveCharFile(*sheet_, Text(req, "path"), messages_);
+      // As the window's Save to a new file of the name the download has.
+      std::optional<std::string> bytes = NewCharFileBytes(*sheet_, kSaveName, messages_);
+      saved_ = bytes ? std::move(*bytes) : std::string();
+      out["ok"] = bytes.has_value();
+      out["name"] = kSaveName;
     } else if (op == "undo" || op == "redo") {
       const std::optional<SheetState> to =
           op == "undo" ? history_.Undo(sheet_->Snapshot()) : history_.Redo(sheet_->Snapshot());
@@ -131,15 +147,21 @@ class Page {
     return out;
   }
 
+  const std::string& Saved() const { return saved_; }
+
  private:
   // The window's start-up with the given settings file: a new sheet, nothing
   // to undo, nothing pinned.
-  void Start(const std::string& settings) {
-    Mod_IniFile::Ini_Init(settings);
+  void Start(const std::string& name, std::string bytes) {
+    Mod_IniFile::Ini_InitHeld(name, std::move(bytes));
     sheet_ = std::make_unique<Sheet>(messages_);
     sheet_->StartUp();
     history_ = History();
     pinned_.reset();
+  }
+  void StartSample() {
+    Start(kSampleSettingsName,
+          std::string(reinterpret_cast<const char*>(kSampleSettings), sizeof kSampleSettings));
   }
 
   // One user action: one undo step when it changed the sheet.
@@ -270,6 +292,7 @@ class Page {
   std::unique_ptr<Sheet> sheet_;
   History history_;
   std::optional<SheetState> pinned_;
+  std::string saved_;
 };
 
 Page& ThePage() {
@@ -279,12 +302,16 @@ Page& ThePage() {
 
 }  // namespace
 
-std::string Handle(std::string_view request) {
+std::string Handle(std::string_view request, std::string_view file) {
   const json req = json::parse(request, nullptr, /*allow_exceptions=*/false);
   if (!req.is_object()) return R"({"ok":false})";
   // Texts from files and codes may hold bytes that are no UTF-8; they are
   // shown replaced, never refused.
-  return ThePage().Handle(req).dump(-1, ' ', false, json::error_handler_t::replace);
+  return ThePage().Handle(req, file).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+const std::string& SavedFile() {
+  return ThePage().Saved();
 }
 
 }  // namespace orrinwick::web

@@ -14,9 +14,10 @@
 // the changes against the pinned build) and the messages the action raised
 // ("messages": the texts and captions a window would show in message boxes).
 //
-// Files cross through the browser's in-memory file system: the script puts a
-// chosen file's bytes at a path and names the path here, and reads back the
-// bytes Save wrote.
+// Files cross as bytes: the script hands over a chosen file's bytes with the
+// request that names it (a character file to load, a settings file to start
+// with), and takes the bytes of a save from SavedFile. The page has no file
+// system: the settings are held in memory (Mod_IniFile::Ini_InitHeld).
 #pragma once
 
 #include <string>
@@ -24,10 +25,15 @@
 
 namespace orrinwick::web {
 
-// Answers one request (a JSON object with member "op"); see page_core.cpp.
-std::string Handle(std::string_view request);
+// Answers one request (a JSON object with member "op"); `file` is the bytes
+// of the file it names, empty for the others. See page_core.cpp.
+std::string Handle(std::string_view request, std::string_view file = {});
 
-// The sample settings file, as embedded in the page.
-inline constexpr const char* kSampleSettingsPath = "/orrinwick/orrinwick.ini";
+// The bytes of the character file the last "save" made; empty when it made
+// none.
+const std::string& SavedFile();
+
+// The name the sample settings, built in, are held under.
+inline constexpr const char* kSampleSettingsName = "orrinwick.ini";
 
 }  // namespace orrinwick::web

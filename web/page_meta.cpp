@@ -89,11 +89,7 @@ json MetaJson() {
       {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
                                        Format00(ORRINWICK_VERSION_MINOR))},
       {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
-  return {{"figures", figures},
-          {"entry", entry},
-          {"inputs", inputs},
-          {"texts", page_texts},
-          {"sample", kSampleSettingsPath}};
+  return {{"figures", figures}, {"entry", entry}, {"inputs", inputs}, {"texts", page_texts}};
 }
 
 }  // namespace

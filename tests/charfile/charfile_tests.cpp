@@ -23,6 +23,7 @@ namespace orrinwick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Box;
 using testing::ReadBytes;
 using testing::RecordingNotifier;
 using testing::ScratchDir;
@@ -853,6 +854,90 @@ TEST_F(CharFileTest, RandomBuildsRoundTrip) {
     EXPECT_TRUE(s == saved) << "some figure differs after the round trip";
     rec_.boxes.clear();
   }
+}
+
+// ---- Files as bytes (the browser's page) ------------------------------------
+
+// A file's bytes loaded as bytes act as the same file loaded from disk: the
+// same result, the same boxes, the same sheet.
+struct BytesCase {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LoadBytesTest : public CharFileTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(LoadBytesTest, ActsAsTheFileOnDisk) {
+  const std::string path = dir_ / "given.st";
+  WriteBytes(path, GetParam().bytes);
+  MakeDistinct();
+  RecordingNotifier from_disk;
+  Sheet by_file(from_disk);
+  by_file.Restore(sheet_.Snapshot());
+  const LoadResult want = LoadCharFile(by_file, path, from_disk);
+  const LoadResult got = LoadCharBytes(sheet_, GetParam().bytes, rec_);
+  EXPECT_EQ(got.ok, want.ok);
+  EXPECT_EQ(got.error, want.error);
+  EXPECT_EQ(got.key, want.key);
+  EXPECT_EQ(rec_.boxes, from_disk.boxes);
+  EXPECT_TRUE(sheet_.Snapshot() == by_file.Snapshot());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadBytesTest,
+    ::testing::Values(
+        BytesCase{"Valid", FileText(ValidFile())},
+        // 霧の術者 is the class of ValidFile; its name is no part of the
+        // file, but a code page 932 file reads by that code page's rules.
+        BytesCase{"Cp932",
+                  "[Quillmarsh]\r\nVersion=1\r\nNote=\x96\xB6\r\n[Class]\r\nClass=1\r\n"
+                  "[Status]\r\nLV=4\r\n"},
+        BytesCase{"NotACharFile", "[Plan]\nGoal=level 40\n"}, BytesCase{"Empty", ""},
+        BytesCase{"BadValue", FileText(With(ValidFile(), "Status", "LV", "ten"))},
+        BytesCase{"NewerVersion", FileText(With(ValidFile(), "Quillmarsh", "Version", "9"))},
+        BytesCase{"ClassTheTableCannotRead", FileText(With(ValidFile(), "Class", "Class", "2"))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes made for a download are the file Save writes to a new name.
+TEST_F(CharFileTest, NewFileBytesAreWhatSaveWrites) {
+  std::mt19937 rng(0xB17E5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    sheet_.SetClassIndex(static_cast<int16_t>(pick(0, 2)));
+    sheet_.Set_Class();
+    Set(Ctl::HScr_LV, 0, static_cast<int16_t>(pick(1, 99)));
+    Set(Ctl::Chk_Bonus, pick(0, 2), static_cast<int16_t>(pick(0, 1)));
+    sheet_.SetCaption({Ctl::Lbl_Enchant, pick(0, 2)},
+                      pick(0, 1) ? "+" + IntText(pick(1, 99)) : "0");
+    sheet_.Calc_Status();
+    rec_.boxes.clear();  // the third class's unreadable parameter
+    const std::string path = dir_ / ("new" + std::to_string(round) + ".st");
+    ASSERT_TRUE(SaveCharFile(sheet_, path, rec_));
+    const std::optional<std::string> bytes = NewCharFileBytes(sheet_, "orrinwick.st", rec_);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, ReadBytes(path));
+    EXPECT_TRUE(rec_.boxes.empty());
+  }
+}
+
+TEST_F(CharFileTest, NewFileBytesRefusedAsSaveRefuses) {
+  // A caption no file line can hold: Save refuses it, and so do the bytes.
+  sheet_.SetCaption({Ctl::Lbl_Enchant, 1}, "+7\n[Status]");
+  const std::string path = dir_ / "refused.st";
+  EXPECT_FALSE(SaveCharFile(sheet_, path, rec_));
+  ASSERT_EQ(rec_.boxes.size(), 1u);
+  const Box saved = rec_.boxes[0];
+  rec_.boxes.clear();
+  EXPECT_FALSE(NewCharFileBytes(sheet_, path, rec_).has_value());
+  ASSERT_EQ(rec_.boxes.size(), 1u);
+  EXPECT_EQ(rec_.boxes[0], saved);
+  EXPECT_EQ(saved.caption, kSaveErrorCaption);
+  EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

@@ -112,6 +112,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFormat, ::testing::ValuesIn(BothEncodings(k
                                   EncName(std::get<1>(info.param));
                          });
 
+// The bytes made in memory for a new file are those a write to a new file
+// puts on the disk.
+class NewFileBytesTest : public ProfileTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(NewFileBytesTest, AreWhatAWriteToANewFileWrites) {
+  const WriteCase& c = GetParam();
+  const std::string file = Path("new.ini");
+  ASSERT_TRUE(Ini_WriteAll(c.entries, file).ok);
+  std::string bytes;
+  const WriteResult made = Mod_IniFile::NewFileBytes(c.entries, bytes);
+  ASSERT_TRUE(made.ok) << made.reason;
+  EXPECT_EQ(bytes, ReadBytes(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewFileBytesTest, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Texts that would break the file's lines apart are refused, and nothing is
 // written: not even an entry of the same batch that was fine.
 struct RefusedCase {
@@ -151,6 +168,14 @@ TEST_P(WriteRefused, CreatesNoFile) {
   const WriteResult result = Ini_WriteAll({GetParam().entry}, Path("f.ini"));
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(Entries(dir_).empty());
+}
+
+TEST_P(WriteRefused, NewFileBytesRefusedAlike) {
+  const WriteResult written = Ini_WriteAll({GetParam().entry}, Path("f.ini"));
+  std::string bytes;
+  const WriteResult made = Mod_IniFile::NewFileBytes({GetParam().entry}, bytes);
+  EXPECT_FALSE(made.ok);
+  EXPECT_EQ(made.reason, written.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteRefused, ::testing::ValuesIn(kRefusedCases),

@@ -68,5 +68,25 @@ TEST_F(IniPathTest, EmptyFileMeansIniPath) {
   EXPECT_EQ(Mod_IniFile::Ini_Read("s", "k", "?", "", notify), "other");
 }
 
+// Settings held in memory are read by the file rules, in place of whatever
+// the disk has at that name, until another Ini_Init.
+TEST_F(IniPathTest, HeldSettingsAreReadInPlaceOfTheDisk) {
+  const std::string file = Path("settings.ini");
+  WriteBytes(file, "[Class]\r\nClass-00=OnDisk\r\n");
+  for (const Enc enc : {Enc::Utf8, Enc::Cp932}) {
+    SCOPED_TRACE(EncName(enc));
+    Mod_IniFile::Ini_InitHeld(file, Stored("[Class]\r\nclass-00 = 霧の術者\r\n", enc));
+    EXPECT_EQ(IniPath(), file);
+    RecordingNotifier notify;
+    EXPECT_EQ(Mod_IniFile::Ini_Read("class", "CLASS-00", "?", "", notify), "霧の術者");
+    EXPECT_EQ(Mod_IniFile::Ini_Read("Class", "Class-01", "?", file, notify), "?");
+    EXPECT_EQ(Mod_IniFile::ReadFault(""), std::nullopt);
+    EXPECT_TRUE(notify.messages.empty());
+  }
+  Mod_IniFile::Ini_Init(file);
+  RecordingNotifier notify;
+  EXPECT_EQ(Mod_IniFile::Ini_Read("Class", "Class-00", "?", "", notify), "OnDisk");
+}
+
 }  // namespace
 }  // namespace orrinwick::profile_test

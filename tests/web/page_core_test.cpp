@@ -20,7 +20,7 @@ json Call(const std::string& request) {
 }
 
 json Start() {
-  return Call(json({{"op", "start"}, {"settings", ORRINWICK_SAMPLE_SETTINGS}}).dump());
+  return Call(R"({"op":"start"})");
 }
 
 struct OddRequest {
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddRequest{"TypedClassOutsideTheList", R"({"op":"entry","fields":{"Class.Class":400}})"},
         OddRequest{"ExplainNothing", R"({"op":"explain","figure":null})"},
         OddRequest{"CodeNotUtf8", "{\"op\":\"code\",\"text\":\"RWK1-\xff\xfe\"}"},
-        OddRequest{"LoadNoFile", R"({"op":"load","path":"/nonexistent/x.st"})"},
+        OddRequest{"LoadNoBytes", R"({"op":"load","path":"/nonexistent/x.st"})"},
         OddRequest{"UndoWithNothingToUndo", R"({"op":"undo"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
