@@ -1,7 +1,5 @@
 #include "web/page_core.h"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "rules/history.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
+#include "web/page_json.h"
 #include "web/page_keys.h"
 
 #ifndef ORRINWICK_APP_TITLE
@@ -25,8 +24,6 @@
 
 namespace orrinwick::web {
 namespace {
-
-using nlohmann::json;
 
 std::optional<ControlId> ControlByKey(const std::string& key) {
   for (const ControlId& id : AllControls())
@@ -51,35 +48,34 @@ bool& BoxIn(BuildEntry& e, ControlId id) {
 
 // A request's member of the expected type, or the default: a request of the
 // wrong shape does nothing rather than stop the page.
-std::string Text(const json& req, const char* name, std::string def = {}) {
-  const auto it = req.find(name);
-  return it != req.end() && it->is_string() ? it->get<std::string>() : def;
+std::string Text(const JsonValue& req, std::string_view name) {
+  return req.Text(name).value_or(std::string());
 }
-int Number(const json& req, const char* name, int def) {
-  const auto it = req.find(name);
-  if (it == req.end() || !it->is_number_integer()) return def;
-  const auto v = it->get<long long>();
-  return v < -32768 || v > 32767 ? def : static_cast<int>(v);
+int Number(const JsonValue& req, std::string_view name, int def) {
+  const std::optional<std::int64_t> v = req.Integer(name);
+  return !v || *v < -32768 || *v > 32767 ? def : static_cast<int>(*v);
 }
-bool Flag(const json& req, const char* name, bool def) {
-  const auto it = req.find(name);
-  return it != req.end() && it->is_boolean() ? it->get<bool>() : def;
+bool Flag(const JsonValue& req, std::string_view name, bool def) {
+  return req.Flag(name).value_or(def);
 }
 
 // Messages an action raised, as the window would show them one box each.
 class Messages final : public Notifier {
  public:
   void Notify(const std::string& text, const std::string& caption) override {
-    list_.push_back({{"text", text}, {"caption", caption.empty() ? ORRINWICK_APP_TITLE : caption}});
+    list_.push_back({text, caption.empty() ? ORRINWICK_APP_TITLE : caption});
   }
-  json Take() {
-    json out = std::move(list_);
-    list_ = json::array();
-    return out;
+  // Writes them as the answer's list and forgets them.
+  void Take(JsonWriter& out) {
+    out.OpenList();
+    for (const auto& [text, caption] : list_)
+      out.Open().Member("text", text).Member("caption", caption).Close();
+    out.CloseList();
+    list_.clear();
   }
 
  private:
-  json list_ = json::array();
+  std::vector<std::pair<std::string, std::string>> list_;
 };
 
 // The name a save downloads under.
@@ -92,13 +88,15 @@ constexpr unsigned char kSampleSettings[] = {
 
 class Page {
  public:
-  json Handle(const json& req, std::string_view file) {
+  std::string Handle(const JsonValue& req, std::string_view file) {
     const std::string op = Text(req, "op");
-    json out = {{"ok", true}};
+    JsonWriter out;
+    out.Open();
+    bool ok = true;
     if (op == "start") {
       // The player's own settings file, by its name, or the sample.
-      if (const auto it = req.find("settings"); it != req.end() && it->is_string()) {
-        Start(it->get<std::string>(), std::string(file));
+      if (std::optional<std::string> name = req.Text("settings")) {
+        Start(*name, std::string(file));
       } else {
         StartSample();
       }
@@ -118,19 +116,19 @@ class Page {
       const int index = Number(req, "index", 0);
       Act([&](Sheet& s) { SelectClass(s, index); });
     } else if (op == "entry") {
-      const auto fields = req.find("fields");
-      out["refusal"] = Entry(fields != req.end() && fields->is_object() ? *fields : json::object());
+      const JsonValue* fields = req.Find("fields");
+      Entry(fields != nullptr && fields->IsObject() ? *fields : JsonValue(), out.Key("refusal"));
     } else if (op == "code") {
       const std::string text = Text(req, "text");
-      out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
+      ok = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
     } else if (op == "load") {
-      out["ok"] = Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, file, n); });
+      ok = Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, file, n); });
     } else if (op == "save") {
       // As the window's Save to a new file of the name the download has.
       std::optional<std::string> bytes = NewCharFileBytes(*sheet_, kSaveName, messages_);
       saved_ = bytes ? std::move(*bytes) : std::string();
-      out["ok"] = bytes.has_value();
-      out["name"] = kSaveName;
+      ok = bytes.has_value();
+      out.Member("name", kSaveName);
     } else if (op == "undo" || op == "redo") {
       const std::optional<SheetState> to =
           op == "undo" ? history_.Undo(sheet_->Snapshot()) : history_.Redo(sheet_->Snapshot());
@@ -140,11 +138,12 @@ class Page {
     } else if (op == "unpin") {
       pinned_.reset();
     } else if (op == "explain") {
-      out["breakdown"] = Explain(Text(req, "figure"));
+      Explain(Text(req, "figure"), out.Key("breakdown"));
     }
-    out["view"] = View();
-    out["messages"] = messages_.Take();
-    return out;
+    out.Member("ok", ok);
+    View(out.Key("view"));
+    messages_.Take(out.Key("messages"));
+    return out.Close().Take();
   }
 
   const std::string& Saved() const { return saved_; }
@@ -214,78 +213,84 @@ class Page {
   // A typed build, applied through Load's checks as the entry dialog's OK
   // applies it; a refusal names the field's input and why, and leaves the
   // sheet as it was.
-  json Entry(const json& fields) {
+  void Entry(const JsonValue& fields, JsonWriter& out) {
     BuildEntry e = EntryOf(sheet_->State());
-    if (const auto it = fields.find(InputKey(EntryField::Class)); it != fields.end())
-      e.class_index = static_cast<int16_t>(Number(fields, InputKey(EntryField::Class).c_str(), 0));
+    if (fields.Find(InputKey(EntryField::Class)) != nullptr)
+      e.class_index = static_cast<int16_t>(Number(fields, InputKey(EntryField::Class), 0));
     for (EntryField f : kNumberFields)
-      if (const auto it = fields.find(InputKey(f)); it != fields.end() && it->is_string())
-        EntryText(e, f) = it->get<std::string>();
+      if (std::optional<std::string> text = fields.Text(InputKey(f))) EntryText(e, f) = *text;
     for (const BoxInput& b : BoxInputs())
-      if (const auto it = fields.find(b.key); it != fields.end() && it->is_boolean())
-        BoxIn(e, b.id) = it->get<bool>();
+      if (std::optional<bool> on = fields.Flag(b.key)) BoxIn(e, b.id) = *on;
 
     SilentNotifier quiet;
     const EntryCheck check = CheckEntry(*sheet_, e, quiet);
     if (!check.ok || !check.texts) {
-      json r = {{"text", check.refusal}, {"unspent", check.unspent}};
+      out.Open().Member("text", check.refusal).Member("unspent", check.unspent).Key("key");
       // Too many points spent names the four totals, not one field.
-      r["key"] = check.field ? json(InputKey(*check.field)) : json(nullptr);
-      return r;
-    }
-    Load([&](Sheet& s, Notifier& n) { return LoadCharTexts(s, *check.texts, n); });
-    return nullptr;
-  }
-
-  json Explain(const std::string& key) {
-    const std::optional<ControlId> id = ControlByKey(key);
-    if (!id) return nullptr;
-    const std::optional<Breakdown> b = ExplainFigure(sheet_->State(), *id);
-    if (!b) return nullptr;
-    json lines = json::array();
-    for (const BreakdownLine& l : b->lines)
-      lines.push_back({{"words", l.words}, {"step", l.step}, {"value", l.value}});
-    return {{"figure", FigureLabel(*id)}, {"lines", lines}, {"overflow", b->overflow}};
-  }
-
-  json View() const {
-    const SheetState& s = sheet_->State();
-    json captions = json::object();
-    json values = json::object();
-    for (const ControlId& id : AllControls()) {
-      if (IsCaption(id.ctl)) {
-        captions[Key(id)] = CaptionIn(s, id);
+      if (check.field) {
+        out.Text(InputKey(*check.field));
       } else {
-        values[Key(id)] = ValueIn(s, id);
+        out.Null();
       }
+      out.Close();
+      return;
     }
+    out.Null();
+    Load([&](Sheet& s, Notifier& n) { return LoadCharTexts(s, *check.texts, n); });
+  }
+
+  void Explain(const std::string& key, JsonWriter& out) const {
+    const std::optional<ControlId> id = ControlByKey(key);
+    const std::optional<Breakdown> b =
+        id ? ExplainFigure(sheet_->State(), *id) : std::optional<Breakdown>();
+    if (!b) {
+      out.Null();
+      return;
+    }
+    out.Open().Member("figure", FigureLabel(*id)).Key("lines").OpenList();
+    for (const BreakdownLine& l : b->lines)
+      out.Open().Member("words", l.words).Member("step", l.step).Member("value", l.value).Close();
+    out.CloseList().Member("overflow", b->overflow).Close();
+  }
+
+  void View(JsonWriter& out) const {
+    const SheetState& s = sheet_->State();
+    out.Open().Key("captions").Open();
+    for (const ControlId& id : AllControls())
+      if (IsCaption(id.ctl)) out.Member(Key(id), CaptionIn(s, id));
+    out.Close().Key("values").Open();
+    for (const ControlId& id : AllControls())
+      if (!IsCaption(id.ctl)) out.Member(Key(id), ValueIn(s, id));
+    out.Close();
+
     const BuildEntry e = EntryOf(s);
-    json inputs = json::object();
-    inputs[InputKey(EntryField::Class)] = e.class_index;
-    for (EntryField f : kNumberFields) inputs[InputKey(f)] = EntryText(e, f);
-    for (const BoxInput& b : BoxInputs()) inputs[b.key] = ValueIn(s, b.id) == 1;
+    out.Key("inputs").Open().Member(InputKey(EntryField::Class), e.class_index);
+    for (EntryField f : kNumberFields) out.Member(InputKey(f), EntryText(e, f));
+    for (const BoxInput& b : BoxInputs()) out.Member(b.key, ValueIn(s, b.id) == 1);
+    out.Close();
 
-    json classes = json::array();
+    out.Key("classes").OpenList();
     const auto count = static_cast<size_t>(std::max<int16_t>(s.ClassCount, 1));
-    for (size_t i = 0; i < count && i < s.ClassList.size(); ++i) classes.push_back(s.ClassList[i]);
+    for (size_t i = 0; i < count && i < s.ClassList.size(); ++i) out.Text(s.ClassList[i]);
+    out.CloseList();
 
-    json view = {{"captions", captions},
-                 {"values", values},
-                 {"inputs", inputs},
-                 {"classes", classes},
-                 {"code", BuildCodeOf(s)},
-                 {"undo", history_.UndoCount()},
-                 {"redo", history_.RedoCount()},
-                 {"pinned", pinned_.has_value()}};
+    out.Member("code", BuildCodeOf(s))
+        .Member("undo", history_.UndoCount())
+        .Member("redo", history_.RedoCount())
+        .Member("pinned", pinned_.has_value());
     if (pinned_) {
-      json deltas = json::object();
+      out.Key("deltas").Open();
       for (const Figure& f : Figures()) {
-        const std::optional<double> d = FigureDelta(f, *pinned_, s);
-        deltas[Key(f.id)] = d ? json(MarkedChange(*d)) : json(nullptr);
+        out.Key(Key(f.id));
+        if (const std::optional<double> d = FigureDelta(f, *pinned_, s)) {
+          out.Text(MarkedChange(*d));
+        } else {
+          out.Null();
+        }
       }
-      view["deltas"] = deltas;
+      out.Close();
     }
-    return view;
+    out.Close();
   }
 
   Messages messages_;
@@ -303,11 +308,11 @@ Page& ThePage() {
 }  // namespace
 
 std::string Handle(std::string_view request, std::string_view file) {
-  const json req = json::parse(request, nullptr, /*allow_exceptions=*/false);
-  if (!req.is_object()) return R"({"ok":false})";
-  // Texts from files and codes may hold bytes that are no UTF-8; they are
-  // shown replaced, never refused.
-  return ThePage().Handle(req, file).dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::optional<JsonValue> req = JsonValue::Parse(request);
+  if (!req || !req->IsObject()) return R"({"ok":false})";
+  // Texts from files and codes may hold bytes that are no UTF-8; the answer
+  // shows them replaced, never refused (JsonWriter).
+  return ThePage().Handle(*req, file);
 }
 
 const std::string& SavedFile() {
