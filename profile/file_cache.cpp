@@ -562,8 +562,11 @@ void CacheForget(const std::string& path) {
   }
 }
 
-Loaded LoadNow(const std::string& path) {
-  if (Held() && Held()->path == path) return Held()->loaded;
+namespace {
+
+// Out of line: the browser's page reads held files only and, compiling a
+// function at its first call, then never compiles this.
+[[gnu::noinline]] Loaded LoadFromDisk(const std::string& path) {
   Loaded loaded;
   if (CurrentFileOps().Stat(path, loaded.st) != 0) {
     const int err = errno;
@@ -582,6 +585,13 @@ Loaded LoadNow(const std::string& path) {
   Loaded fresh = ReadFresh(path);
   if (fresh.status == Loaded::Status::Ok) CacheStore(path, FileId::Of(fresh.st), fresh.doc);
   return fresh;
+}
+
+}  // namespace
+
+Loaded LoadNow(const std::string& path) {
+  if (Held() && Held()->path == path) return Held()->loaded;
+  return LoadFromDisk(path);
 }
 
 Loaded Load(const std::string& path) {

@@ -86,6 +86,9 @@ constexpr unsigned char kSampleSettings[] = {
 #include "web/sample_settings.inc"
 };
 
+// What the page's start makes no use of is kept out of line (noinline): the
+// browser compiles a function at its first call, whole, so the start's
+// first request compiles only what it runs.
 class Page {
  public:
   std::string Handle(const JsonValue& req, std::string_view file) {
@@ -100,9 +103,24 @@ class Page {
       } else {
         StartSample();
       }
-    } else if (!sheet_) {
-      StartSample();
+    } else {
+      if (!sheet_) StartSample();
+      ok = Change(op, req, file, out);
     }
+    out.Member("ok", ok);
+    View(out.Key("view"));
+    messages_.Take(out.Key("messages"));
+    return out.Close().Take();
+  }
+
+  const std::string& Saved() const { return saved_; }
+
+ private:
+  // Every request but the start: one change of the sheet, or none. What it
+  // adds to the answer goes to out; false for a load or save that failed.
+  [[gnu::noinline]] bool Change(const std::string& op, const JsonValue& req, std::string_view file,
+                                JsonWriter& out) {
+    bool ok = true;
     if (op == "step") {
       Step(Text(req, "bar"), Flag(req, "up", true));
     } else if (op == "level") {
@@ -140,15 +158,9 @@ class Page {
     } else if (op == "explain") {
       Explain(Text(req, "figure"), out.Key("breakdown"));
     }
-    out.Member("ok", ok);
-    View(out.Key("view"));
-    messages_.Take(out.Key("messages"));
-    return out.Close().Take();
+    return ok;
   }
 
-  const std::string& Saved() const { return saved_; }
-
- private:
   // The window's start-up with the given settings file: a new sheet, nothing
   // to undo, nothing pinned.
   void Start(const std::string& name, std::string bytes) {
@@ -180,7 +192,7 @@ class Page {
 
   // A step of a bar's arrow: the spin bars through their handlers (0 down, 2
   // up); the level bar one level, as its arrow buttons move it.
-  void Step(const std::string& bar, bool up) {
+  [[gnu::noinline]] void Step(const std::string& bar, bool up) {
     const std::optional<ControlId> id = ControlByKey(bar);
     if (!id || !IsBar(id->ctl)) return;
     Act([&](Sheet& s) {
@@ -201,7 +213,7 @@ class Page {
 
   // A class chosen from the list: the class bar stepped to it, each step the
   // window's own class step.
-  static void SelectClass(Sheet& s, int index) {
+  [[gnu::noinline]] static void SelectClass(Sheet& s, int index) {
     for (int guard = 0; guard < 32768 && s.State().ClassIndex != index; ++guard) {
       const bool up = s.State().ClassIndex < index;
       const int16_t was = s.State().ClassIndex;
@@ -213,7 +225,7 @@ class Page {
   // A typed build, applied through Load's checks as the entry dialog's OK
   // applies it; a refusal names the field's input and why, and leaves the
   // sheet as it was.
-  void Entry(const JsonValue& fields, JsonWriter& out) {
+  [[gnu::noinline]] void Entry(const JsonValue& fields, JsonWriter& out) {
     BuildEntry e = EntryOf(sheet_->State());
     if (fields.Find(InputKey(EntryField::Class)) != nullptr)
       e.class_index = static_cast<int16_t>(Number(fields, InputKey(EntryField::Class), 0));
@@ -239,7 +251,7 @@ class Page {
     Load([&](Sheet& s, Notifier& n) { return LoadCharTexts(s, *check.texts, n); });
   }
 
-  void Explain(const std::string& key, JsonWriter& out) const {
+  [[gnu::noinline]] void Explain(const std::string& key, JsonWriter& out) const {
     const std::optional<ControlId> id = ControlByKey(key);
     const std::optional<Breakdown> b =
         id ? ExplainFigure(sheet_->State(), *id) : std::optional<Breakdown>();

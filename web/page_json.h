@@ -88,7 +88,7 @@ class JsonWriter {
   void Separate();
 
   std::string out_;
-  bool first_ = true;  // nothing written yet in the open object or list
+  bool first_ = true;   // nothing written yet in the open object or list
   bool keyed_ = false;  // a member's name written, its value not yet
 };
 

@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PlusSign", "[+1]"}, ReadCase{"BadEscape", R"(["\x41"])"},
         ReadCase{"ShortUnicodeEscape", R"(["\u12"])"},
         ReadCase{"LoneHighSurrogate", R"(["\ud83d"])"},
-        ReadCase{"LoneLowSurrogate", R"(["\ude00"])"},
-        ReadCase{"RawLineEndInText", "[\"a\nb\"]"}, ReadCase{"NotUtf8", "[\"\xff\xfe\"]"},
-        ReadCase{"OverlongUtf8", "[\"\xc0\xaf\"]"}, ReadCase{"TrueMisspelt", "[tru]"}));
+        ReadCase{"LoneLowSurrogate", R"(["\ude00"])"}, ReadCase{"RawLineEndInText", "[\"a\nb\"]"},
+        ReadCase{"NotUtf8", "[\"\xff\xfe\"]"}, ReadCase{"OverlongUtf8", "[\"\xc0\xaf\"]"},
+        ReadCase{"TrueMisspelt", "[tru]"}));
 
 TEST(JsonReadTest, ValuesAsRead) {
   const auto v = JsonValue::Parse(
