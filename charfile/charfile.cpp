@@ -45,9 +45,9 @@ CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
   return TextsOf(std::move(v));
 }
 
-// The same for a file's bytes held in memory.
-CharFileTexts TextsIn(std::string_view bytes) {
-  return TextsOf(Mod_IniFile::Ini_ReadAllFrom(FileKeys(), bytes));
+// The same for the bytes of a file called name, held in memory.
+CharFileTexts TextsIn(const std::string& name, std::string_view bytes, Notifier& notify) {
+  return TextsOf(Mod_IniFile::Ini_ReadAllHeld(FileKeys(), name, bytes, notify));
 }
 
 LoadResult Refused(std::string error, std::optional<size_t> key) {
@@ -331,8 +331,12 @@ LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify)
   return FromFile(sheet, path, notify, &sheet).result;
 }
 
-LoadResult LoadCharBytes(Sheet& sheet, std::string_view bytes, Notifier& notify) {
-  return FromTexts(sheet, TextsIn(bytes), notify, &sheet).result;
+LoadResult LoadCharBytes(Sheet& sheet, const std::string& name, std::string_view bytes,
+                         Notifier& notify) {
+  // As FromFile: what the read reports joins the refusal or follows the load.
+  GatheringNotifier gathered(notify);
+  const CharFileTexts texts = TextsIn(name, bytes, gathered);
+  return Reported(sheet, texts, gathered, notify, &sheet).result;
 }
 
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {

@@ -92,11 +92,13 @@ LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Noti
 // left its copy of the old build is refused, the copy named.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
 
-// Loads a character file's bytes as LoadCharFile loads a file that holds
-// them (the browser's page, given a file's bytes): the same checks, the same
-// boxes, the same sheet afterwards. No copy of an interrupted save can lie
-// beside bytes, so none is looked for.
-LoadResult LoadCharBytes(Sheet& sheet, std::string_view bytes, Notifier& notify);
+// Loads the bytes of a character file called `name` as LoadCharFile loads a
+// file that holds them (the browser's page, given a file's bytes): the same
+// checks, the same boxes, the same sheet afterwards; bytes over
+// Mod_IniFile::kLargestHeldFile as a file that cannot be read. No copy of an
+// interrupted save can lie beside bytes, so none is looked for.
+LoadResult LoadCharBytes(Sheet& sheet, const std::string& name, std::string_view bytes,
+                         Notifier& notify);
 
 // Loads the seventeen texts as LoadCharFile loads a file that holds them:
 // the same checks, the same refusal box, the same sheet afterwards.

@@ -245,6 +245,18 @@ std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::s
   return ValuesIn(loaded, keys);
 }
 
+std::vector<std::string> Ini_ReadAllHeld(const std::vector<IniKey>& keys, std::string_view name,
+                                         std::string_view bytes, Notifier& notify) {
+  if (bytes.size() > kLargestHeldFile) {
+    Loaded failed;
+    failed.status = Loaded::Status::Failed;
+    failed.reason = SystemMessage(EFBIG);
+    ReportUnreadable(std::string(name), failed, notify);
+    return std::vector<std::string>(keys.size());
+  }
+  return Ini_ReadAllFrom(keys, bytes);
+}
+
 std::vector<std::string> InterruptedSaveCopies(std::string_view file) {
   // The saves worked beside the real file, links resolved.
   char* real = ::realpath(ResolvePath(file).c_str(), nullptr);

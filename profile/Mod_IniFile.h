@@ -26,6 +26,7 @@
 // - a random generator that names temporary files.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ void Ini_Init();
 // Fixes IniPath to an explicit settings file (the companion tool's --settings,
 // tests).
 void Ini_Init(const std::string& settings_path);
+// The most bytes a file held in memory may have (Ini_InitHeld,
+// Ini_ReadAllHeld): more are a file that cannot be read, too large. The
+// browser's page, which holds its files so, has at most 2 GiB of memory and
+// cannot carry on once an allocation fails, and a parse may take three times
+// its file; no settings or character file comes near.
+inline constexpr std::size_t kLargestHeldFile = std::size_t{64} << 20;
+
 // Fixes IniPath to `name`, a settings file held in memory: every read of name
 // reads `bytes` by the rules a file holding them is read by, and nothing of
 // it is read from disk (the browser's page, which has no files: its settings
@@ -116,6 +124,11 @@ std::optional<std::string> ReadFault(std::string_view file);
 // `bytes` (the same encodings, the same cut to 255 bytes); nothing is read
 // from disk. A build pasted as text goes through the file reader's own rules.
 std::vector<std::string> Ini_ReadAllFrom(const std::vector<IniKey>& keys, std::string_view bytes);
+// The same for the bytes of a file called `name`, held in memory, read as
+// Ini_ReadAll reads a file holding them: bytes over kLargestHeldFile are a
+// file that cannot be read, reported once naming name.
+std::vector<std::string> Ini_ReadAllHeld(const std::vector<IniKey>& keys, std::string_view name,
+                                         std::string_view bytes, Notifier& notify);
 
 // The copies of old contents (".bak", safe_rewrite.h) that saves in place of
 // file left beside it when they were cut short, newest first, found in the

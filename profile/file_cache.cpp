@@ -519,10 +519,14 @@ std::optional<HeldFile>& Held() {
 
 void Hold(const std::string& path, std::string bytes) {
   Loaded held;
-  held.status = Loaded::Status::Ok;
   held.st.st_mode = S_IFREG | 0444;
   held.st.st_size = static_cast<off_t>(bytes.size());
-  held.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  if (bytes.size() > Mod_IniFile::kLargestHeldFile) {
+    held = Failed(SystemMessage(EFBIG));
+  } else {
+    held.status = Loaded::Status::Ok;
+    held.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+  }
   Held() = HeldFile{path, std::move(held)};
 }
 

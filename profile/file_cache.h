@@ -63,7 +63,8 @@ void Unpin(const std::string& path);
 
 // A file held in memory (Mod_IniFile::Ini_InitHeld): until released, every
 // look at path finds the parse of bytes, as a read of a file holding them
-// would, and the disk is not asked. One at a time.
+// would (or, for more than kLargestHeldFile bytes, a file too large to read),
+// and the disk is not asked. One at a time.
 void Hold(const std::string& path, std::string bytes);
 void ReleaseHeld();
 

@@ -21,15 +21,16 @@ class Core {
   // A request, with the bytes of the file it names (a Uint8Array) if any.
   call(op, args = {}, file = null) {
     const m = this.m;
+    let f = 0;
+    if (file) {
+      f = m._malloc(file.length || 1);
+      if (!f) throw new Error('no memory for the file');
+      m.HEAPU8.set(file, f);
+    }
     const request = JSON.stringify({op, ...args});
     const n = m.lengthBytesUTF8(request) + 1;
     const p = m._malloc(n);
     m.stringToUTF8(request, p, n);
-    let f = 0;
-    if (file) {
-      f = m._malloc(file.length || 1);
-      m.HEAPU8.set(file, f);
-    }
     const answer = m.UTF8ToString(m._orrinwick_call(p, f, file ? file.length : 0));
     m._free(f);
     m._free(p);
@@ -269,9 +270,15 @@ class Page {
     }
   }
 
+  // A chosen file's bytes, no more of them than the core takes: it refuses
+  // a file larger than that as one too large to read.
+  async Bytes(file) {
+    return new Uint8Array(await file.slice(0, this.meta.largestFile + 1).arrayBuffer());
+  }
+
   async LoadFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    this.Apply(this.core.call('load', {}, bytes));
+    const bytes = await this.Bytes(file);
+    this.Apply(this.core.call('load', {name: file.name}, bytes));
   }
 
   Save() {
@@ -315,7 +322,7 @@ class Page {
   }
 
   async ChooseSettings(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    const bytes = await this.Bytes(file);
     try {
       let text = '';
       for (const b of bytes) text += String.fromCharCode(b);

@@ -140,7 +140,8 @@ class Page {
       const std::string text = Text(req, "text");
       ok = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
     } else if (op == "load") {
-      ok = Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, file, n); });
+      const std::string name = Text(req, "name");
+      ok = Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, name, file, n); });
     } else if (op == "save") {
       // As the window's Save to a new file of the name the download has.
       std::optional<std::string> bytes = NewCharFileBytes(*sheet_, kSaveName, messages_);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "charfile/build_entry.h"
+#include "profile/Mod_IniFile.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
@@ -89,7 +90,13 @@ json MetaJson() {
       {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
                                        Format00(ORRINWICK_VERSION_MINOR))},
       {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
-  return {{"figures", figures}, {"entry", entry}, {"inputs", inputs}, {"texts", page_texts}};
+  return {{"figures", figures},
+          {"entry", entry},
+          {"inputs", inputs},
+          {"texts", page_texts},
+          // The most of a chosen file the script hands the core: one byte
+          // more than it holds, so that it refuses the file as too large.
+          {"largestFile", Mod_IniFile::kLargestHeldFile}};
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -879,7 +881,7 @@ TEST_P(LoadBytesTest, ActsAsTheFileOnDisk) {
   Sheet by_file(from_disk);
   by_file.Restore(sheet_.Snapshot());
   const LoadResult want = LoadCharFile(by_file, path, from_disk);
-  const LoadResult got = LoadCharBytes(sheet_, GetParam().bytes, rec_);
+  const LoadResult got = LoadCharBytes(sheet_, path, GetParam().bytes, rec_);
   EXPECT_EQ(got.ok, want.ok);
   EXPECT_EQ(got.error, want.error);
   EXPECT_EQ(got.key, want.key);
@@ -901,6 +903,22 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"NewerVersion", FileText(With(ValidFile(), "Quillmarsh", "Version", "9"))},
         BytesCase{"ClassTheTableCannotRead", FileText(With(ValidFile(), "Class", "Class", "2"))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes too many to hold are refused as a file that cannot be read.
+TEST_F(CharFileTest, TooManyBytesAreAFileThatCannotBeRead) {
+  MakeDistinct();
+  const SheetState before = sheet_.Snapshot();
+  const std::string bytes(Mod_IniFile::kLargestHeldFile + 1, '\n');
+  const LoadResult r = LoadCharBytes(sheet_, "big.st", bytes, rec_);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(rec_.boxes.size(), 1u);
+  EXPECT_EQ(rec_.boxes[0].caption, kLoadErrorCaption);
+  EXPECT_EQ(rec_.boxes[0].text.rfind(kNotCharFileMessage, 0), 0u) << rec_.boxes[0].text;
+  EXPECT_NE(rec_.boxes[0].text.find(texts::CannotReadFile("big.st", std::strerror(EFBIG))),
+            std::string::npos)
+      << rec_.boxes[0].text;
+  EXPECT_TRUE(sheet_.Snapshot() == before);
+}
 
 // The bytes made for a download are the file Save writes to a new name.
 TEST_F(CharFileTest, NewFileBytesAreWhatSaveWrites) {

@@ -1,6 +1,10 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "profile_test_support.h"
+#include "texts/feature_texts.h"
 
 namespace orrinwick::profile_test {
 namespace {
@@ -86,6 +90,17 @@ TEST_F(IniPathTest, HeldSettingsAreReadInPlaceOfTheDisk) {
   Mod_IniFile::Ini_Init(file);
   RecordingNotifier notify;
   EXPECT_EQ(Mod_IniFile::Ini_Read("Class", "Class-00", "?", "", notify), "OnDisk");
+}
+
+TEST_F(IniPathTest, HeldSettingsTooLargeAreAFileThatCannotBeRead) {
+  const std::string file = Path("settings.ini");
+  WriteBytes(file, "[Class]\r\nClass-00=OnDisk\r\n");
+  Mod_IniFile::Ini_InitHeld(file, std::string(Mod_IniFile::kLargestHeldFile + 1, ' '));
+  RecordingNotifier notify;
+  EXPECT_EQ(Mod_IniFile::Ini_Read("Class", "Class-00", "?", "", notify), "");
+  const std::vector<Message> want = {{texts::CannotReadFile(file, std::strerror(EFBIG)), ""}};
+  EXPECT_EQ(notify.messages, want);
+  EXPECT_EQ(Mod_IniFile::ReadFault(""), std::strerror(EFBIG));
 }
 
 }  // namespace

@@ -435,10 +435,17 @@ class FilesTest(PageCase):
     def test_refused_files_and_codes_say_why_and_change_nothing(self):
         not_char = write_file(self.tmp, "settings-copy.st", "[Class]\nClass-00=x\n")
         newer = write_file(self.tmp, "newer.st", "[Quillmarsh]\nVersion=2\n")
+        # A good build, but more bytes than the page holds: refused as a file
+        # too large to read, without reading it all.
+        huge = char_file(self.tmp, "huge.st", **BUILDS[3][1])
+        with huge.open("ab") as f:
+            f.truncate(huge.stat().st_size + (64 << 20))
         rows = [
             ("file_not_a_character_file", "file", not_char,
              ("読込エラー", "キャラデータファイルではありません")),
             ("file_of_a_newer_version", "file", newer, ("読込エラー", "PGのVersionが古い為読めません")),
+            ("file_too_large", "file", huge,
+             ("読込エラー", "キャラデータファイルではありません\n「huge.st」を読めません（File too large）")),
             ("cut_code", "code", "RWK1-0000",
              ("読込エラー", tool("--from-code", "RWK1-0000").stderr.split(": ")[-1].strip())),
         ]
