@@ -95,8 +95,9 @@ struct CacheEntry {
   std::shared_ptr<const ProfileDoc> doc;
 };
 
-// What the reads under the holds found of each file on their first look,
-// given to every later read of it until the last hold ends.
+// What a look at a file found, kept for later looks: the reads under the
+// holds keep each file's first look until the last hold ends (Pins), and a
+// file held in memory is one such (Held).
 struct Pinned {
   std::string path;
   Loaded loaded;
@@ -505,13 +506,8 @@ std::optional<Loaded> TakeAhead(const std::string& path, const struct stat* now)
   return loaded;
 }
 
-struct HeldFile {
-  std::string path;
-  Loaded loaded;
-};
-
-std::optional<HeldFile>& Held() {
-  static std::optional<HeldFile> held;
+std::optional<Pinned>& Held() {
+  static std::optional<Pinned> held;
   return held;
 }
 
@@ -527,7 +523,7 @@ void Hold(const std::string& path, std::string bytes) {
     held.status = Loaded::Status::Ok;
     held.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
   }
-  Held() = HeldFile{path, std::move(held)};
+  Held() = Pinned{path, std::move(held)};
 }
 
 void ReleaseHeld() {

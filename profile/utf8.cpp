@@ -93,4 +93,52 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Utf8Char c = Utf8CharAt(text, i);
+    if (c.length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    i += c.length;
+    switch (c.code_point) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c.code_point < 0x20) {
+          out += "\\u00";
+          out += kHex[c.code_point >> 4];
+          out += kHex[c.code_point & 0xF];
+        } else {
+          out.append(text.substr(start, c.length));
+        }
+    }
+  }
+  out += '"';
+}
+
 }  // namespace orrinwick

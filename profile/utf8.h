@@ -25,4 +25,9 @@ Utf8Char Utf8CharAt(std::string_view bytes, std::size_t i);
 // Appends the UTF-8 form of code point cp (at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Appends text as a JSON string (quoted, escaped as RFC 8259 asks), each byte
+// that starts no UTF-8 character written as U+FFFD: text read from a file
+// may be any bytes, and JSON is UTF-8.
+void AppendJsonString(std::string& out, std::string_view text);
+
 }  // namespace orrinwick
