@@ -14,7 +14,17 @@ namespace orrinwick::rules_detail {
 namespace {
 
 // The "C" locale for the calling thread while it lives: the decimal point of
-// strtod and snprintf is then always '.', whatever setlocale chose.
+// strtod and snprintf is then always '.', whatever setlocale chose. In the
+// browser nothing can choose another locale, and the page would pay at its
+// start for the C library's locale code and the environment it reads.
+#if defined(__EMSCRIPTEN__)
+class CLocaleScope {
+ public:
+  CLocaleScope() {}  // NOLINT: a scope, not a value
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+};
+#else
 class CLocaleScope {
  public:
   CLocaleScope() : previous_(uselocale(CLocale())) {}
@@ -31,6 +41,7 @@ class CLocaleScope {
   // uselocale(0) changes nothing, so a failed newlocale leaves the locale as it is.
   locale_t previous_;
 };
+#endif
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

@@ -61,8 +61,8 @@ class Page {
   }
 
   // The sheet is in the markup (written from the same figure table when the
-  // page was bundled); this finds its controls and wires them to the core.
-  Adopt() {
+  // page was bundled); this finds the controls the figures are shown in.
+  Find() {
     for (const el of document.querySelectorAll('[data-caption]')) {
       this.captions.set(el.getAttribute('data-caption'), el);
     }
@@ -72,12 +72,25 @@ class Page {
     for (const el of document.querySelectorAll('[data-refusal]')) {
       this.refusals.set(el.getAttribute('data-refusal'), el);
     }
+    for (const input of document.querySelectorAll('#sheet input[data-key], #sheet select[data-key]')) {
+      this.inputs.set(input.getAttribute('data-key'), input);
+    }
+    this.levelRange = document.querySelector('#sheet input[data-level]');
+    const bar = document.getElementById('bar');
+    this.pinButton = bar.querySelector('[data-action="pin"]');
+    this.undoButton = bar.querySelector('[data-action="undo"]');
+    this.redoButton = bar.querySelector('[data-action="redo"]');
+    this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
+    this.settingsState = bar.querySelector('.settings-state');
+    this.status = bar.querySelector('.status');
+  }
+
+  // Wires the controls to the core.
+  Wire() {
     for (const el of document.querySelectorAll('[data-explain]')) {
       this.Explains(el, el.getAttribute('data-explain'));
     }
-    for (const input of document.querySelectorAll('#sheet input[data-key], #sheet select[data-key]')) {
-      const key = input.getAttribute('data-key');
-      this.inputs.set(key, input);
+    for (const [key, input] of this.inputs) {
       if (input.tagName === 'SELECT') {
         input.addEventListener('change', () =>
           this.Apply(this.core.call('class', {index: input.selectedIndex})));
@@ -97,18 +110,19 @@ class Page {
     }
     // As the window's level bar: nothing while dragging, one change where it
     // is let go.
-    this.levelRange = document.querySelector('#sheet input[data-level]');
     if (this.levelRange) {
       this.levelRange.addEventListener('change', () =>
         this.Apply(this.core.call('level', {value: Number(this.levelRange.value)})));
     }
-    this.AdoptBar();
-    this.AdoptDialogs();
+    this.WireBar();
+    this.WireDialogs();
     this.BindKeys();
+    this.wired = true;
+    if (this.firstAddress) this.firstAddress();
   }
 
   // The tool row: files, sharing, comparing, undo, settings.
-  AdoptBar() {
+  WireBar() {
     const bar = document.getElementById('bar');
     const load = bar.querySelector('[data-key="load"]');
     load.addEventListener('change', () => {
@@ -123,12 +137,6 @@ class Page {
     for (const b of bar.querySelectorAll('button[data-action]')) {
       b.addEventListener('click', () => this.Action(b.getAttribute('data-action')));
     }
-    this.pinButton = bar.querySelector('[data-action="pin"]');
-    this.undoButton = bar.querySelector('[data-action="undo"]');
-    this.redoButton = bar.querySelector('[data-action="redo"]');
-    this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
-    this.settingsState = bar.querySelector('.settings-state');
-    this.status = bar.querySelector('.status');
   }
 
   // A figure's breakdown, on hover and on keyboard focus.
@@ -184,7 +192,7 @@ class Page {
     this.tipOwner = null;
   }
 
-  AdoptDialogs() {
+  WireDialogs() {
     const dialog = document.getElementById('message');
     // OK and Escape both close it; the keyboard goes back where it was.
     dialog.addEventListener('close', () => {
@@ -404,6 +412,10 @@ class Page {
         history.replaceState(null, '', `#${code}`);
       }
     };
+    if (!this.wired) {
+      this.firstAddress = write;  // once the page has first shown (Wired)
+      return;
+    }
     if (this.addressWritten === undefined || performance.now() - this.addressWritten > 250) {
       write();
     } else {
@@ -493,13 +505,21 @@ if (typeof WebAssembly === 'object') {
     const page = new Page(new Core(module));
     // The address as opened, before the start-up's build takes its place.
     const opened = location.hash;
-    page.Adopt();
+    page.Find();
     page.Start(page.StoredSettings());
     page.OpenAddress(opened);
-    // The figures are written; the sheet is no longer only its labels.
     window.orrinwickReadyAt = performance.now();
-    document.getElementById('sheet').removeAttribute('aria-busy');
-    document.documentElement.setAttribute('data-ready', 'true');
-    window.orrinwickPage = page;
+    // What showing the figures does not need waits until they are shown (a
+    // frame later; at once in a page not shown): the controls' wiring and
+    // the address written.
+    const shown = (then) => document.hidden ? setTimeout(then, 0)
+                                            : requestAnimationFrame(() => setTimeout(then, 0));
+    shown(() => {
+      page.Wire();
+      // The sheet is no longer only its labels, and answers the player.
+      document.getElementById('sheet').removeAttribute('aria-busy');
+      document.documentElement.setAttribute('data-ready', 'true');
+      window.orrinwickPage = page;
+    });
   });
 }
