@@ -18,7 +18,9 @@
 // profile_doc (the byte-level rules and the parser).
 //
 // State it keeps, each for one reason:
-// - IniPath, fixed once at start-up, the file every call without one uses;
+// - IniPath, fixed once at start-up, the file every call without one uses,
+//   and the settings file's bytes where a program with no files holds them
+//   in memory instead (Ini_InitHeld);
 // - the cache of parsed files, checked against stat on every call, so that the
 //   thirteen keys of a class step or the seventeen of a Load cost one stat;
 // - the file operations of the safe rewrite, which a test may replace

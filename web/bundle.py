@@ -78,10 +78,10 @@ def main() -> None:
         "DROP": markup.escape(t["drop"]),
         "OK": markup.escape(t["ok"]),
         # What the script reads of the same answer (the texts, the key table,
-        # the most of a file it hands over), in an element no browser runs; no text in it can
-        # end the element.
-        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "largestFile")}, ensure_ascii=False,
-                           separators=(",", ":")).replace("<", "\\u003c"),
+        # the most of a file it hands over), in an element no browser runs;
+        # no text in it can end the element.
+        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "largestFile")},
+                           ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c"),
         "WASM": wasm,
         "START": start,
         "SCRIPT": script,

@@ -413,7 +413,7 @@ class Page {
       }
     };
     if (!this.wired) {
-      this.firstAddress = write;  // once the page has first shown (Wired)
+      this.firstAddress = write;  // once the page has first shown (Wire)
       return;
     }
     if (this.addressWritten === undefined || performance.now() - this.addressWritten > 250) {
