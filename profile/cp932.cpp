@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 namespace orrinwick::profile_detail {
 namespace {
@@ -16,11 +17,61 @@ struct Cp932Entry {
 
 constexpr char16_t kNoChar = 0xFFFF;
 constexpr unsigned char kNoRow = 0xFF;
+constexpr std::uint16_t kRefused = 0xFFFF;
 
-static_assert(std::is_sorted(std::begin(kCp932Encode), std::end(kCp932Encode),
+static_assert(std::is_sorted(std::begin(kCp932EncodeExceptions), std::end(kCp932EncodeExceptions),
                              [](const Cp932Entry& a, const Cp932Entry& b) {
                                return a.code_point < b.code_point;
                              }));
+
+bool ByCodePoint(const Cp932Entry& a, const Cp932Entry& b) {
+  return a.code_point < b.code_point;
+}
+
+// What iconv writes for each code point from 0x80 on, in order: made at the
+// first need from the table of readings, where most code points are written
+// as the smallest byte or pair that reads as them, and the few exceptions.
+// Kept out of the checked-in table, it is no part of the browser's core,
+// which rarely writes code page 932 at all.
+const std::vector<Cp932Entry>& EncodeTable() {
+  static const std::vector<Cp932Entry> table = [] {
+    std::vector<Cp932Entry> readings;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+      if (kCp932Single[b - 0x80] != kNoChar)
+        readings.push_back({kCp932Single[b - 0x80], static_cast<std::uint16_t>(b)});
+      const unsigned char row = kCp932LeadRow[b - 0x80];
+      if (row == kNoRow) continue;
+      for (unsigned t = kCp932TrailFirst; t <= kCp932TrailLast; ++t) {
+        const char16_t cp = kCp932Pairs[row][t - kCp932TrailFirst];
+        if (cp != kNoChar) readings.push_back({cp, static_cast<std::uint16_t>((b << 8) | t)});
+      }
+    }
+    // The smallest bytes first for each code point, and only they kept.
+    std::sort(readings.begin(), readings.end(), [](const Cp932Entry& a, const Cp932Entry& b) {
+      return a.code_point != b.code_point ? a.code_point < b.code_point : a.bytes < b.bytes;
+    });
+    readings.erase(std::unique(readings.begin(), readings.end(),
+                               [](const Cp932Entry& a, const Cp932Entry& b) {
+                                 return a.code_point == b.code_point;
+                               }),
+                   readings.end());
+    std::vector<Cp932Entry> table;
+    table.reserve(readings.size() + std::size(kCp932EncodeExceptions));
+    std::merge(std::begin(kCp932EncodeExceptions), std::end(kCp932EncodeExceptions),
+               readings.begin(), readings.end(), std::back_inserter(table), ByCodePoint);
+    // An exception comes before the reading it replaces (merge keeps the
+    // first range's first), so the first of each code point is kept, and a
+    // code point iconv refuses is dropped.
+    table.erase(std::unique(table.begin(), table.end(),
+                            [](const Cp932Entry& a, const Cp932Entry& b) {
+                              return a.code_point == b.code_point;
+                            }),
+                table.end());
+    std::erase_if(table, [](const Cp932Entry& e) { return e.bytes == kRefused; });
+    return table;
+  }();
+  return table;
+}
 
 }  // namespace
 
@@ -44,9 +95,10 @@ Cp932Form Cp932FormOf(char32_t code_point) {
     form.bytes[0] = static_cast<unsigned char>(code_point);
     return form;
   }
-  const auto* end = std::end(kCp932Encode);
-  const auto* it =
-      std::lower_bound(std::begin(kCp932Encode), end, code_point,
+  const std::vector<Cp932Entry>& table = EncodeTable();
+  const auto end = table.end();
+  const auto it =
+      std::lower_bound(table.begin(), end, code_point,
                        [](const Cp932Entry& e, char32_t cp) { return e.code_point < cp; });
   if (it == end || it->code_point != code_point) return form;
   if (it->bytes == 0) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace {
 
 constexpr int kTrailFirst = 0x40;
 constexpr int kTrailLast = 0xFC;
-constexpr char32_t kNone = 0xFFFF;  // a noncharacter: no byte of the code page stands for it
+constexpr char32_t kNone = 0xFFFF;     // a noncharacter: no byte of the code page stands for it
+constexpr unsigned kRefused = 0xFFFF;  // in the exceptions: iconv refuses the code point
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "cp932_gen: %s\n", what.c_str());
@@ -112,12 +114,36 @@ int main(int argc, char** argv) {
     rows.push_back(row);
   }
 
+  // What a reader would write for each code point: the smallest byte or pair
+  // (first byte high) that reads as it. Only where iconv writes otherwise is
+  // the encoding in the table.
+  std::map<char32_t, unsigned> first_reading;
+  const auto read_as = [&](char32_t cp, unsigned bytes) {
+    if (cp == kNone) return;
+    const auto [it, added] = first_reading.emplace(cp, bytes);
+    if (!added && bytes < it->second) it->second = bytes;
+  };
+  for (int b = 0x80; b < 0x100; ++b) read_as(single[b - 0x80], static_cast<unsigned>(b));
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (lead_row[b - 0x80] == 0xFF) continue;
+    const std::vector<char32_t>& row = rows[static_cast<std::size_t>(lead_row[b - 0x80])];
+    for (int t = kTrailFirst; t <= kTrailLast; ++t)
+      read_as(row[t - kTrailFirst], static_cast<unsigned>((b << 8) | t));
+  }
+
   // Every code point but ASCII (its own byte, checked here) and surrogates.
   std::vector<std::string> encoded;
   std::size_t encoded_count = 0;
   for (char32_t cp = 0; cp < 0x110000; ++cp) {
     if (cp >= 0xD800 && cp < 0xE000) continue;
-    if (!Convert(encode, Utf8(cp), out)) continue;
+    const auto reading = first_reading.find(cp);
+    if (!Convert(encode, Utf8(cp), out)) {
+      if (reading != first_reading.end()) {
+        encoded.push_back("{" + Hex(cp, 4) + ", " + Hex(kRefused, 4) + "}");
+        ++encoded_count;
+      }
+      continue;
+    }
     if (cp < 0x80) {
       if (out != std::string(1, static_cast<char>(cp))) Fail("ASCII " + Hex(cp, 2) + " changes");
       continue;
@@ -131,6 +157,7 @@ int main(int argc, char** argv) {
     } else if (!out.empty()) {
       Fail("code point " + Hex(cp, 4) + " takes more than two bytes");
     }
+    if (reading != first_reading.end() && reading->second == bytes) continue;
     encoded.push_back("{" + Hex(cp, 4) + ", " + Hex(bytes, 4) + "}");
     ++encoded_count;
   }
@@ -170,9 +197,11 @@ int main(int argc, char** argv) {
   }
   std::printf("};\n\n");
   std::printf(
-      "// Each code point from 0x80 on that iconv converts, in order, with the\n"
-      "// byte or pair (first byte high) it writes; 0 where it writes nothing.\n");
-  std::printf("constexpr Cp932Entry kCp932Encode[%zu] = {\n", encoded_count);
+      "// Where iconv writes a code point from 0x80 on otherwise than as the\n"
+      "// smallest byte or pair (first byte high) above that reads as it, in\n"
+      "// order: what it writes, 0 where it writes nothing, 0xFFFF where it\n"
+      "// refuses the code point.\n");
+  std::printf("constexpr Cp932Entry kCp932EncodeExceptions[%zu] = {\n", encoded_count);
   PrintRows(encoded, 4, "    ");
   std::printf("};\n");
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail("write failed");
