@@ -514,15 +514,13 @@ std::optional<Pinned>& Held() {
 }  // namespace
 
 void Hold(const std::string& path, std::string bytes) {
-  Loaded held;
-  held.st.st_mode = S_IFREG | 0444;
-  held.st.st_size = static_cast<off_t>(bytes.size());
   if (bytes.size() > Mod_IniFile::kLargestHeldFile) {
-    held = Failed(SystemMessage(EFBIG));
-  } else {
-    held.status = Loaded::Status::Ok;
-    held.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
+    Held() = Pinned{path, Failed(SystemMessage(EFBIG))};
+    return;
   }
+  Loaded held;
+  held.status = Loaded::Status::Ok;
+  held.doc = std::make_shared<const ProfileDoc>(ProfileDoc::Parse(std::move(bytes)));
   Held() = Pinned{path, std::move(held)};
 }
 

@@ -3,9 +3,9 @@
 
 The sheet is written into the markup from the core's figure table and texts
 (markup.py), whose texts and key table the page carries for its script; the
-script fills in the figures once the core has started. The core's WebAssembly goes in
-deflated and as base64, in an element no browser runs, at the top of the
-body; a small script right after it starts inflating and compiling it, and
+script fills in the figures once the core has started. The core's
+WebAssembly goes in deflated and as base64, in an element no browser runs,
+at the top of the body; a small script right after it starts inflating and compiling it, and
 the compiling goes on in the browser's own threads while the browser reads
 the sheet's markup. The core's loader and the page's script follow in a
 second <script> at the end of the body, which the browser runs as it

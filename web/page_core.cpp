@@ -81,6 +81,9 @@ class Messages final : public Notifier {
 // The name a save downloads under.
 constexpr const char* kSaveName = "orrinwick.st";
 
+// The name the sample settings, built in, are held under.
+constexpr const char* kSampleSettingsName = "orrinwick.ini";
+
 // The sample settings the page carries, as data/orrinwick.ini holds them.
 constexpr unsigned char kSampleSettings[] = {
 #include "web/sample_settings.inc"

@@ -6,7 +6,7 @@
 // when the page was bundled, and every change it makes goes through the
 // core's own pieces here: the window's step handlers
 // (Sheet::UserSetValue), CheckEntry and the Load command for typed builds,
-// LoadCharFile, LoadBuildCode and SaveCharFile for files and codes,
+// LoadCharBytes, LoadBuildCode and NewCharFileBytes for files and codes,
 // ExplainFigure for the breakdowns, FigureDelta against the pinned build.
 //
 // A request and its answer are JSON objects. Every answer carries the view
@@ -32,8 +32,5 @@ std::string Handle(std::string_view request, std::string_view file = {});
 // The bytes of the character file the last "save" made; empty when it made
 // none.
 const std::string& SavedFile();
-
-// The name the sample settings, built in, are held under.
-inline constexpr const char* kSampleSettingsName = "orrinwick.ini";
 
 }  // namespace orrinwick::web

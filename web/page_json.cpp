@@ -112,7 +112,6 @@ class JsonReader {
     do {
       JsonValue item;
       if (!Value(item, depth + 1)) return false;
-      v.items_.push_back(std::move(item));
     } while (Take(','));
     return Take(']');
   }

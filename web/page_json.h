@@ -22,7 +22,6 @@ class JsonValue {
  public:
   enum class Kind { Null, Bool, Integer, Number, String, Array, Object };
 
-  Kind kind() const { return kind_; }
   bool IsObject() const { return kind_ == Kind::Object; }
   // The member of an object of that name (the last, if it is named twice),
   // or nullptr.
@@ -31,10 +30,6 @@ class JsonValue {
   std::optional<std::string> Text(std::string_view name) const;
   std::optional<std::int64_t> Integer(std::string_view name) const;
   std::optional<bool> Flag(std::string_view name) const;
-
-  bool flag() const { return flag_; }
-  std::int64_t integer() const { return integer_; }
-  const std::string& text() const { return text_; }
 
   // The text of one JSON value (RFC 8259, strict UTF-8, nested at most 64
   // deep), or nullopt when it is no such text.
@@ -46,7 +41,8 @@ class JsonValue {
   bool flag_ = false;
   std::int64_t integer_ = 0;  // Integer: a number without fraction or exponent
   std::string text_;
-  std::vector<JsonValue> items_;
+  // An array's items are read, to know the text is JSON, and not kept: no
+  // request has a use for them.
   std::vector<std::pair<std::string, JsonValue>> members_;
 };
 

@@ -9,7 +9,6 @@
 #include "rules/numbers.h"
 #include "texts/program_texts.h"
 #include "texts/web_texts.h"
-#include "web/page_core.h"
 #include "web/page_keys.h"
 
 #if !defined(ORRINWICK_APP_TITLE) || !defined(ORRINWICK_VERSION_MAJOR)

@@ -2,9 +2,8 @@
 // the browser still reads the sheet's markup and the larger script that
 // follow (the core's loader and the page). The WebAssembly is in the page
 // itself, deflated and as base64 in an element no browser runs, so nothing is
-// fetched. A browser
-// that cannot inflate or compile it gets a rejected promise, never an
-// exception: the page then says so in place of the sheet.
+// fetched. A browser that cannot inflate or compile it gets a rejected
+// promise, never an exception: the page then says so in place of the sheet.
 'use strict';
 
 // The bytes of base64 text (the page's script uses it too).
