@@ -39,7 +39,11 @@ QString ControlObjectName(ControlId id) {
 }
 
 Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), notifier_(*this, notifier), dialogs_(dialogs), sheet_(notifier_) {
+    : QMainWindow(parent),
+      notifier_(*this, notifier),
+      dialogs_(dialogs),
+      sheet_(notifier_),
+      editor_(sheet_, notifier_) {
   setObjectName(QStringLiteral("Frm_Main"));
   // Left to right in every language: Qt's translation for a right-to-left
   // language would mirror the menu bar, the labels and the spin bars. Qt's
@@ -173,9 +177,7 @@ void Frm_Main::OnWidgetChanged(ControlId id, int value) {
   // A widget taking the sheet's own value back: the sheet has it already.
   if (showing_sheet_) return;
   RunAction([this, id, value] {
-    SheetState before = sheet_.Snapshot();
-    if (sheet_.UserSetValue(id, static_cast<int16_t>(value)) && planner_)
-      planner_->Record(std::move(before), Control(id));
+    editor_.SetControl(id, static_cast<int16_t>(value));
     // A refused change (an overflow) leaves the sheet as it was: the widget
     // follows.
     ControlChanged(id);
@@ -217,24 +219,18 @@ void Frm_Main::ShowAllControls() {
 void Frm_Main::M_LOAD_Click() {
   const std::optional<std::string> path = dialogs_.AskOpenPath();
   if (!path) return;  // cancelled: silent, nothing changes
-  LoadAsOneStep(
-      [&path](Sheet& sheet, Notifier& notify) { return LoadCharFile(sheet, *path, notify); });
+  RunAction([this, &path] { editor_.LoadFile(*path); });
 }
 
 LoadResult Frm_Main::LoadAsOneStep(const std::function<LoadResult(Sheet&, Notifier&)>& load) {
   LoadResult result;
-  RunAction([this, &load, &result] {
-    SheetState before = sheet_.Snapshot();
-    result = load(sheet_, notifier_);
-    // A refused load leaves the sheet as it was: no step to take back.
-    if (result.ok && !(sheet_.State() == before)) planner_->Record(std::move(before));
-  });
+  // A refused load leaves the sheet as it was: no step to take back.
+  RunAction([this, &load, &result] { result = editor_.Load(load); });
   return result;
 }
 
 void Frm_Main::LoadEntry(const CharFileTexts& texts) {
-  LoadAsOneStep(
-      [&texts](Sheet& sheet, Notifier& notify) { return LoadCharTexts(sheet, texts, notify); });
+  RunAction([this, &texts] { editor_.LoadTexts(texts); });
 }
 
 void Frm_Main::M_SAVE_Click() {

@@ -3,13 +3,17 @@
 //
 // Overview
 //   Frm_Main      owns the Sheet and every widget, and is the sheet's view.
+//   BuildEditor   (charfile/build_editor.h) what one action is: every change,
+//                 load, undo, redo and pin goes through it; it keeps the
+//                 undo history and the pinned build, the window none.
 //   ClientArea    the fixed 442 x 264 px client area; draws the etched line.
 //   spin_bar.h    the spin bars and the level bar (Fusion-styled QScrollBar).
 //   FileDialogs   asks Load and Save for a path (QtFileDialogs, or a fake).
 //   QtNotifier    shows the core's messages (or any Notifier a test gives).
 //   FittingLabel  every label: a text too wide is elided, whole in the tooltip.
 //   accessibility.h  the controls' names and descriptions for screen readers.
-//   Planner       undo and redo, the step previews, copying the build.
+//   Planner       the undo and redo keys, the step previews, copying the
+//                 build; ArrowHold makes a held arrow one run of the editor.
 //   EntryOpener   the entry dialog "数値入力" (Ctrl+E): the build typed in.
 //   FigureExplainer  the figures' breakdowns, shown as their tooltips.
 //   BuildExchange build codes on the clipboard, character files dropped.
@@ -46,6 +50,7 @@
 #include <memory>
 #include <vector>
 
+#include "charfile/build_editor.h"
 #include "charfile/charfile.h"
 #include "profile/notifier.h"
 #include "rules/sheet.h"
@@ -79,6 +84,8 @@ class Frm_Main final : public QMainWindow, private SheetView {
 
   Sheet& sheet() { return sheet_; }
   const Sheet& sheet() const { return sheet_; }
+  BuildEditor& editor() { return editor_; }
+  const BuildEditor& editor() const { return editor_; }
   // The widget that shows a control of the sheet (QLabel, QScrollBar or
   // QPushButton), or nullptr for an id outside the arrays.
   QWidget* Control(ControlId id) const;
@@ -155,6 +162,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   BoxGuard notifier_;
   FileDialogs& dialogs_;
   Sheet sheet_;
+  BuildEditor editor_;
   QStyle* bar_style_ = nullptr;
   std::array<std::vector<QWidget*>, kCtlCount> controls_;
   bool showing_sheet_ = false;

@@ -30,19 +30,19 @@ bool StepsTheBar(const QKeyEvent* event) {
 
 }  // namespace
 
-void ArrowHold::Watch(QScrollBar* bar) {
+void ArrowHold::Watch(QScrollBar* bar, ControlId id) {
+  bars_.insert(bar, id);
   bar->installEventFilter(this);
 }
 
-bool ArrowHold::BeginsStep(const QObject* source) {
-  if (!mouse_held_ && !key_held_) return true;
-  if (source != held_) {
-    stepped_ = false;
-    return true;
-  }
-  if (stepped_) return false;
-  stepped_ = true;
-  return true;
+void ArrowHold::Hold(const QObject* bar) {
+  const auto it = bars_.constFind(bar);
+  if (it != bars_.cend()) editor_.BeginRun(*it);
+}
+
+// The run ends when neither the mouse nor a key holds a bar any more.
+void ArrowHold::LetGo() {
+  if (!mouse_held_ && !key_held_) editor_.EndRun();
 }
 
 bool ArrowHold::eventFilter(QObject* watched, QEvent* event) {
@@ -53,12 +53,14 @@ bool ArrowHold::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         mouse_held_ = true;
-        held_ = watched;
-        stepped_ = false;
+        Hold(watched);
       }
       break;
     case QEvent::MouseButtonRelease:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) mouse_held_ = false;
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        mouse_held_ = false;
+        LetGo();
+      }
       break;
     // A held key repeats as presses marked as repeats (on some systems each
     // after a release also marked as one); a fresh press is a new step.
@@ -66,18 +68,21 @@ bool ArrowHold::eventFilter(QObject* watched, QEvent* event) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (!key->isAutoRepeat() && StepsTheBar(key)) {
         key_held_ = true;
-        held_ = watched;
-        stepped_ = false;
+        Hold(watched);
       }
       break;
     }
     case QEvent::KeyRelease: {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (!key->isAutoRepeat() && StepsTheBar(key)) key_held_ = false;
+      if (!key->isAutoRepeat() && StepsTheBar(key)) {
+        key_held_ = false;
+        LetGo();
+      }
       break;
     }
     case QEvent::FocusOut:
       key_held_ = false;
+      LetGo();
       break;
     default:
       break;

@@ -136,7 +136,7 @@ CompareWindow::CompareWindow(Frm_Main& window)
   AddWindowKey(this, QKeySequence(Qt::CTRL | Qt::Key_D), this, &CompareWindow::PinCurrent);
   AddClosingKeys(this);
   connect(&window_, &Frm_Main::SheetChanged, this, [this] {
-    if (reference_) Refresh();
+    if (reference()) Refresh();
   });
 }
 
@@ -235,7 +235,8 @@ void CompareWindow::BuildCells() {
 }
 
 void CompareWindow::PinCurrent() {
-  SetReference(window_.sheet().Snapshot(), QString::fromUtf8(texts::kCompareFromPin));
+  window_.editor().Pin();
+  ShowReference(QString::fromUtf8(texts::kCompareFromPin));
 }
 
 void CompareWindow::ReferenceFromFile() {
@@ -272,8 +273,16 @@ CompareWindow::KeyboardBack::~KeyboardBack() {
   if (focus_ != nullptr) focus_->setFocus(Qt::OtherFocusReason);
 }
 
+const std::optional<SheetState>& CompareWindow::reference() const {
+  return window_.editor().Pinned();
+}
+
 void CompareWindow::SetReference(const SheetState& state, const QString& source) {
-  reference_ = state;
+  window_.editor().Pin(state);
+  ShowReference(source);
+}
+
+void CompareWindow::ShowReference(const QString& source) {
   source_->setText(source);
   Refresh();
   ShowBeside();
@@ -311,19 +320,20 @@ std::optional<double> CompareWindow::RowChange(const Row& row, const SheetState&
 }
 
 void CompareWindow::Refresh() {
-  if (!reference_) return;
+  if (!reference()) return;
+  const SheetState& reference_state = *reference();
   const SheetState& current = window_.sheet().State();
   for (size_t r = 0; r < all_rows_.size(); ++r) {
     const Row& row = all_rows_[r];
     const Cells& cells = cells_[r];
     // The same change, read the same way, as the companion tool's --diff.
-    const std::optional<double> change = RowChange(row, *reference_, current);
-    const std::string ref = RowText(row, *reference_);
+    const std::optional<double> change = RowChange(row, reference_state, current);
+    const std::string ref = RowText(row, reference_state);
     const std::string cur = RowText(row, current);
     // Where one side shows no figure with equipment, its plain one was taken.
     QString note;
     if (row.figure != nullptr) {
-      const SheetState& ref_state = *reference_;
+      const SheetState& ref_state = reference_state;
       for (const auto& [side, other, column] :
            {std::tuple{&ref_state, &current, texts::kCompareReference},
             std::tuple{&current, &ref_state, texts::kCompareCurrent}}) {
@@ -352,7 +362,7 @@ void CompareWindow::changeEvent(QEvent* event) {
 }
 
 void CompareWindow::closeEvent(QCloseEvent* event) {
-  reference_.reset();
+  window_.editor().Unpin();
   QWidget::closeEvent(event);
 }
 

@@ -94,7 +94,8 @@ class CompareWindow final : public QWidget {
     int added = -1;
   };
 
-  const std::optional<SheetState>& reference() const { return reference_; }
+  // The pinned build, which the main window's editor keeps.
+  const std::optional<SheetState>& reference() const;
   // The figures shown, in row order.
   const std::vector<ControlId>& rows() const { return rows_; }
   // The shown texts of a row: reference, current, change.
@@ -129,6 +130,7 @@ class CompareWindow final : public QWidget {
                                          const SheetState& after);
   void BuildCells();
   void SetReference(const SheetState& state, const QString& source);
+  void ShowReference(const QString& source);
   void Refresh();
   void ShowBeside();
   const Cells* Find(ControlId id) const;
@@ -140,7 +142,6 @@ class CompareWindow final : public QWidget {
   std::vector<Cells> cells_;
   QLabel* source_ = nullptr;
   QLineEdit* code_ = nullptr;
-  std::optional<SheetState> reference_;
   bool placed_ = false;
 };
 

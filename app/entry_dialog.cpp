@@ -32,9 +32,6 @@ constexpr size_t Index(EntryField f) {
 EntryField TotalField(int i) {
   return static_cast<EntryField>(Index(EntryField::STR) + i);
 }
-EntryField BonusField(int i) {
-  return static_cast<EntryField>(Index(EntryField::AddLife) + i);
-}
 
 QLabel* PlainLabel(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -235,10 +232,7 @@ void EntryDialog::BuildNumbers(QGridLayout& grid, const BuildEntry& start, int& 
   for (size_t f = Index(EntryField::STR); f < fields_.size(); ++f) {
     const auto field = static_cast<EntryField>(f);
     const ControlId id = EntryControl(field);
-    const std::string& text = f < Index(EntryField::AddLife)
-                                  ? start.totals[f - Index(EntryField::STR)]
-                                  : start.bonuses[f - Index(EntryField::AddLife)];
-    AddFieldLabel(grid, field, MakeNumberField(field, text), row);
+    AddFieldLabel(grid, field, MakeNumberField(field, EntryText(start, field)), row);
     grid.addWidget(fields_[f], row, 1);
     if (*Unit(id) != '\0') grid.addWidget(PlainLabel(Unit(id), this), row, 2);
     ++row;
@@ -323,15 +317,11 @@ QWidget* EntryDialog::Field(EntryField field) const {
 BuildEntry EntryDialog::Entry() const {
   BuildEntry e;
   e.class_index = static_cast<int16_t>(std::max(0, class_->currentIndex()));
-  e.level = fields_[Index(EntryField::Level)]->Text().toStdString();
   for (size_t q = 0; q < 3; ++q) {
     e.points_boxes[q] = points_boxes_[q]->isChecked();
     e.life_boxes[q] = life_boxes_[q]->isChecked();
   }
-  for (int i = 0; i < 4; ++i) {
-    e.totals[static_cast<size_t>(i)] = fields_[Index(TotalField(i))]->Text().toStdString();
-    e.bonuses[static_cast<size_t>(i)] = fields_[Index(BonusField(i))]->Text().toStdString();
-  }
+  for (EntryField f : kNumberFields) EntryText(e, f) = fields_[Index(f)]->Text().toStdString();
   return e;
 }
 
@@ -376,11 +366,8 @@ EntryOpener::EntryOpener(Frm_Main& window) : QObject(&window), window_(window) {
       w->installEventFilter(this);
     }
   };
-  watch({Ctl::Lbl_Class}, EntryField::Class);
-  watch({Ctl::Lbl_LV}, EntryField::Level);
-  for (int i = 0; i < 4; ++i) watch({Ctl::Lbl_Status, i}, TotalField(i));
-  for (int i = 0; i < 3; ++i) watch({Ctl::Lbl_Enchant, i}, BonusField(i));
-  watch({Ctl::Lbl_ManaHeal}, EntryField::ManaHeal);
+  watch(EntryControl(EntryField::Class), EntryField::Class);
+  for (EntryField f : kNumberFields) watch(EntryControl(f), f);
 }
 
 EntryDialog* EntryOpener::Open(EntryField focus) {

@@ -215,7 +215,7 @@ void PlanWindow::BuildChart() {
   auto* x = new QValueAxis(chart_);
   x->setObjectName(QStringLiteral("Axis_PlanLevel"));
   x->setTitleText(Q(texts::kPlanLevelAxis));
-  x->setRange(1, kPlanTopLevel);
+  x->setRange(kLowestLevel, kPlanTopLevel);
   x->setLabelFormat(QStringLiteral("%d"));
   // A grid line every ten levels.
   x->setTickType(QValueAxis::TicksDynamic);
@@ -414,7 +414,7 @@ void PlanWindow::ShowTipAt(const QPoint& view_pos, const QPoint& global_pos) {
     return;
   }
   const int level = static_cast<int>(std::lround(chart_->mapToValue(at, series_[0]).x()));
-  if (level < 1 || level > kPlanTopLevel) return;
+  if (!IsLevel(level)) return;
   QToolTip::showText(global_pos, RowTip(level - 1), chart_view_);
 }
 

@@ -34,37 +34,24 @@ Planner::Planner(Frm_Main& window) : QObject(&window), window_(window) {
            &Planner::Redo);
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_C)}, &Planner::CopyBuild);
 
-  hold_ = new ArrowHold(this);
+  hold_ = new ArrowHold(window_.editor(), this);
   // The controls that take input; the captions have no step to preview.
   for (const ControlId& id : AllControls()) {
     if (!IsBar(id.ctl) && !IsCheck(id.ctl)) continue;
     QWidget* w = window_.Control(id);
     if (w == nullptr) continue;
-    if (auto* bar = qobject_cast<QScrollBar*>(w)) hold_->Watch(bar);
+    if (auto* bar = qobject_cast<QScrollBar*>(w)) hold_->Watch(bar, id);
     previewed_.insert(w, id);
     w->installEventFilter(this);
   }
 }
 
-void Planner::Record(SheetState before, const QObject* source) {
-  if (!hold_->BeginsStep(source)) return;
-  history_.Record(std::move(before));
-}
-
 void Planner::Undo() {
-  window_.RunAction([this] {
-    Sheet& sheet = window_.sheet();
-    if (std::optional<SheetState> target = history_.Undo(sheet.Snapshot())) sheet.Restore(*target);
-  });
-  hold_->Restart();
+  window_.RunAction([this] { window_.editor().Undo(); });
 }
 
 void Planner::Redo() {
-  window_.RunAction([this] {
-    Sheet& sheet = window_.sheet();
-    if (std::optional<SheetState> target = history_.Redo(sheet.Snapshot())) sheet.Restore(*target);
-  });
-  hold_->Restart();
+  window_.RunAction([this] { window_.editor().Redo(); });
 }
 
 void Planner::CopyBuild() {

@@ -1,17 +1,16 @@
 // What a player does around the build rather than on it: take a change back
-// (undo and redo), see what a step would do before taking it (tooltips on the
-// spin bars, the level bar and the boxes), and copy the build as text.
+// (the undo and redo keys, which the window's editor carries out), see what a step would do before
+// taking it (tooltips on the spin bars, the level bar and the boxes), and copy the build as text.
 //
 // Planner is a child of Frm_Main and works on the window's sheet only through
-// its snapshots, its previews and its summary: no rule of the sheet is
-// computed here. Keys: Ctrl+Z undo, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+C copy;
+// its editor, its previews and its summary: no rule of the sheet is computed
+// here, and no history kept. Keys: Ctrl+Z undo, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+C copy;
 // there is no menu item for any of them.
 #pragma once
 
 #include <QHash>
 #include <QObject>
 
-#include "rules/history.h"
 #include "rules/sheet.h"
 
 class QEvent;
@@ -29,25 +28,16 @@ class Planner final : public QObject {
   // controls; the window's controls must already exist.
   explicit Planner(Frm_Main& window);
 
-  // After a user action that changed the sheet: `before` is the state it
-  // started from, `source` the control it came from (nullptr for a load, a
-  // paste or a typed build). Clears the redo steps. The repeats of a held
-  // arrow join the step its first change began.
-  void Record(SheetState before, const QObject* source = nullptr);
-
   void Undo();
   void Redo();
   // The build's summary onto the clipboard.
   void CopyBuild();
-
-  const History& history() const { return history_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Frm_Main& window_;
-  History history_;
   ArrowHold* hold_ = nullptr;
   // The widgets that preview their step, and the control each one shows.
   QHash<const QObject*, ControlId> previewed_;

@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include "rules/level_range.h"
+
 namespace orrinwick {
 
 QStyle* MakeBarStyle(QObject* owner) {
@@ -67,7 +69,7 @@ QScrollBar* MakeSpinBar(QWidget* parent, QStyle* style) {
 
 QScrollBar* MakeLevelBar(QWidget* parent, QStyle* style) {
   QScrollBar* bar = MakeBar(new LevelBar(Qt::Horizontal, parent), style);
-  bar->setRange(1, 99);
+  bar->setRange(kLowestLevel, kHighestLevel);
   bar->setPageStep(5);
   bar->setValue(1);
   // A dragged thumb changes the level once, where it is dropped.

@@ -333,10 +333,30 @@ EntryCheck CheckEntry(const Sheet& sheet, const BuildEntry& typed, Notifier& not
   return check;
 }
 
+namespace {
+
+template <typename Entry>
+auto& TextIn(Entry& e, EntryField field) {
+  const auto f = static_cast<size_t>(field);
+  if (field == EntryField::Level || field == EntryField::Class) return e.level;
+  if (f <= static_cast<size_t>(EntryField::ENE))
+    return e.totals[f - static_cast<size_t>(EntryField::STR)];
+  return e.bonuses[f - static_cast<size_t>(EntryField::AddLife)];
+}
+
+}  // namespace
+
+std::string& EntryText(BuildEntry& entry, EntryField field) {
+  return TextIn(entry, field);
+}
+const std::string& EntryText(const BuildEntry& entry, EntryField field) {
+  return TextIn(entry, field);
+}
+
 EntryRange EntryFieldRange(EntryField field, int floor) {
   switch (field) {
     case EntryField::Level:
-      return {1, 99};
+      return {kLowestLevel, kHighestLevel};
     case EntryField::STR:
     case EntryField::DEX:
     case EntryField::VIT:
@@ -355,7 +375,8 @@ std::string StepEntryField(EntryField field, const std::string& typed, bool up, 
     case EntryField::Class:
       return typed;
     case EntryField::Level: {
-      double n = std::min(std::max(whole + (up ? 1 : -1), 1.0), 99.0);
+      double n =
+          std::min(std::max(whole + (up ? 1 : -1), double{kLowestLevel}), double{kHighestLevel});
       return IntText(static_cast<long long>(n));
     }
     case EntryField::STR:

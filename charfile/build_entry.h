@@ -58,6 +58,17 @@ struct BuildEntry {
   std::array<std::string, 4> bonuses;
 };
 
+// The number fields, in the order the entry dialog visits them: every field
+// but the class, which is chosen from the list.
+inline constexpr EntryField kNumberFields[] = {
+    EntryField::Level,   EntryField::STR,      EntryField::DEX,
+    EntryField::VIT,     EntryField::ENE,      EntryField::AddLife,
+    EntryField::AddMana, EntryField::AddManaP, EntryField::ManaHeal};
+
+// The text a number field holds in an entry: the level, a total or a bonus.
+std::string& EntryText(BuildEntry& entry, EntryField field);
+const std::string& EntryText(const BuildEntry& entry, EntryField field);
+
 // What the sheet shows now, as the fields of an entry.
 BuildEntry EntryOf(const SheetState& state);
 

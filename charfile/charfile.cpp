@@ -95,7 +95,7 @@ std::optional<LoadResult> CheckTexts(const CharFileTexts& t, int16_t class_count
         break;
       case KeyHolds::Level:
         value = ToInt16(NumVal(text));
-        if (value && (*value < 1 || *value > 99)) value.reset();
+        if (value && !IsLevel(*value)) value.reset();
         break;
       case KeyHolds::AddStat:
         value = ToInt16(NumVal(text));

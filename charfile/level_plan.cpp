@@ -181,7 +181,7 @@ LevelPlan PlanLevels(const Sheet& sheet, const SpendingOrder& order, const BoxLe
   from.HScr_LV = 1;
   from.Lbl_LV = "1";
   Sheet start;
-  for (int level = 1; level <= kPlanTopLevel; ++level) {
+  for (int level = kLowestLevel; level <= kPlanTopLevel; ++level) {
     PlanRow row;
     row.level = level;
     row.texts = base_texts;

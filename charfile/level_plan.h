@@ -33,7 +33,7 @@
 
 namespace orrinwick {
 
-inline constexpr int kPlanTopLevel = 99;
+inline constexpr int kPlanTopLevel = kHighestLevel;
 
 struct PlanStep {
   int attribute = 0;             // 0 STR, 1 DEX, 2 VIT, 3 ENE

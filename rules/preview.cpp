@@ -69,7 +69,7 @@ std::string PreviewTooltip(const Sheet& sheet, ControlId id) {
   }
   if (id.ctl == Ctl::HScr_LV) {
     const int16_t level = sheet.Value(id);
-    if (level >= 99) return texts::kPreviewTopLevel;
+    if (level >= kHighestLevel) return texts::kPreviewTopLevel;
     return texts::PreviewNextLevel(
         Describe(PreviewChange(sheet, id, static_cast<int16_t>(level + 1))));
   }

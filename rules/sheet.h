@@ -34,6 +34,7 @@
 
 #include "profile/notifier.h"
 #include "rules/class_table.h"
+#include "rules/level_range.h"
 #include "texts/feature_texts.h"
 #include "texts/program_texts.h"
 

@@ -20,12 +20,6 @@ std::string Key(ControlId id);
 std::string InputKey(const CharFileKey& k);
 std::string InputKey(EntryField field);
 
-// The entry's number fields: the level, the totals, the bonuses.
-inline constexpr EntryField kNumberFields[] = {
-    EntryField::Level,   EntryField::STR,      EntryField::DEX,
-    EntryField::VIT,     EntryField::ENE,      EntryField::AddLife,
-    EntryField::AddMana, EntryField::AddManaP, EntryField::ManaHeal};
-
 // The boxes' keys, with the box each fills in an entry.
 struct BoxInput {
   ControlId id;

@@ -295,13 +295,13 @@ class PlanTests : public QObject {
     QCOMPARE(Differs(h, *plan->plan().rows[19].state), QString());
     QCOMPARE(h.Text(QStringLiteral("Lbl_LV")), QStringLiteral("20"));
     // One step back is the build before.
-    const size_t steps = h.window().planner().history().UndoCount();
+    const size_t steps = h.window().editor().UndoCount();
     // Back to the main window (the offscreen platform moves activation only
     // when told), and Ctrl+Z there.
     QApplication::setActiveWindow(&h.window());
     QTRY_COMPARE(QApplication::activeWindow(), &h.window());
     QTest::keyClick(&h.window(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(h.window().planner().history().UndoCount(), steps - 1);
+    QCOMPARE(h.window().editor().UndoCount(), steps - 1);
     QCOMPARE(Differs(h, before), QString());
     // Return on a row the keyboard chose.
     QApplication::setActiveWindow(plan);
