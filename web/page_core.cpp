@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "charfile/build_code.h"
+#include "charfile/build_editor.h"
 #include "charfile/build_entry.h"
 #include "charfile/charfile.h"
 #include "charfile/charfile_keys.h"
 #include "profile/Mod_IniFile.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
-#include "rules/history.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
 #include "web/page_json.h"
@@ -31,32 +31,81 @@ std::optional<ControlId> ControlByKey(const std::string& key) {
   return std::nullopt;
 }
 
-// A number field's text in an entry: the level, a total, a bonus.
-template <typename Entry>
-auto& EntryText(Entry& e, EntryField field) {
-  const auto f = static_cast<size_t>(field);
-  if (field == EntryField::Level) return e.level;
-  if (f <= static_cast<size_t>(EntryField::ENE))
-    return e.totals[f - static_cast<size_t>(EntryField::STR)];
-  return e.bonuses[f - static_cast<size_t>(EntryField::AddLife)];
-}
-
 bool& BoxIn(BuildEntry& e, ControlId id) {
   auto& boxes = id.ctl == Ctl::Chk_Bonus ? e.points_boxes : e.life_boxes;
   return boxes.at(static_cast<size_t>(id.index));
 }
 
-// A request's member of the expected type, or the default: a request of the
-// wrong shape does nothing rather than stop the page.
-std::string Text(const JsonValue& req, std::string_view name) {
-  return req.Text(name).value_or(std::string());
-}
-int Number(const JsonValue& req, std::string_view name, int def) {
-  const std::optional<std::int64_t> v = req.Integer(name);
-  return !v || *v < -32768 || *v > 32767 ? def : static_cast<int>(*v);
-}
-bool Flag(const JsonValue& req, std::string_view name, bool def) {
-  return req.Flag(name).value_or(def);
+// A request's members, each of the type its operation takes. A request that
+// lacks one, or has one of another type, is refused whole: it changes
+// nothing, rather than acting on a default.
+class Members {
+ public:
+  explicit Members(const JsonValue& req) : req_(req) {}
+
+  std::optional<std::string> Text(std::string_view name) { return Need(req_.Text(name)); }
+  std::optional<bool> Flag(std::string_view name) { return Need(req_.Flag(name)); }
+  // A whole number that fits 16 bits, as every value of the sheet does.
+  std::optional<int> Number(std::string_view name) {
+    const std::optional<std::int64_t> v = req_.Integer(name);
+    if (!v || *v < -32768 || *v > 32767) return Need(std::optional<int>());
+    return static_cast<int>(*v);
+  }
+  // A control of the sheet named by its key, of the kind `is` accepts.
+  std::optional<ControlId> Control(std::string_view name, bool (*is)(Ctl)) {
+    const std::optional<std::string> key = req_.Text(name);
+    std::optional<ControlId> id = key ? ControlByKey(*key) : std::nullopt;
+    if (id && !is(id->ctl)) id.reset();
+    return Need(id);
+  }
+  const JsonValue* Object(std::string_view name) {
+    const JsonValue* v = req_.Find(name);
+    if (v == nullptr || !v->IsObject()) {
+      ok_ = false;
+      return nullptr;
+    }
+    return v;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  template <typename T>
+  std::optional<T> Need(std::optional<T> v) {
+    if (!v) ok_ = false;
+    return v;
+  }
+  const JsonValue& req_;
+  bool ok_ = true;
+};
+
+// The typed fields of an "entry" request over the build as it stands: each
+// member names an input and holds the type that input takes (the class's
+// index, a field's text, a box's flag); any other member refuses the whole.
+std::optional<BuildEntry> TypedEntry(const JsonValue& fields, const SheetState& now) {
+  BuildEntry e = EntryOf(now);
+  for (const auto& [name, value] : fields.Members()) {
+    if (name == InputKey(EntryField::Class)) {
+      const std::optional<std::int64_t> index = fields.Integer(name);
+      if (!index || *index < 0 || *index > 32767) return std::nullopt;
+      e.class_index = static_cast<int16_t>(*index);
+      continue;
+    }
+    bool known = false;
+    for (EntryField f : kNumberFields) {
+      if (name != InputKey(f)) continue;
+      if (value.kind() != JsonValue::Kind::String) return std::nullopt;
+      EntryText(e, f) = *fields.Text(name);
+      known = true;
+    }
+    for (const BoxInput& b : BoxInputs()) {
+      if (name != b.key) continue;
+      if (value.kind() != JsonValue::Kind::Bool) return std::nullopt;
+      BoxIn(e, b.id) = *fields.Flag(name);
+      known = true;
+    }
+    if (!known) return std::nullopt;
+  }
+  return e;
 }
 
 // Messages an action raised, as the window would show them one box each.
@@ -89,28 +138,35 @@ constexpr unsigned char kSampleSettings[] = {
 #include "web/sample_settings.inc"
 };
 
+// The sheet and the editor every action goes through: the page keeps no
+// history and no pinned build of its own.
+struct Build {
+  explicit Build(Notifier& notify) : sheet(notify), editor(sheet, notify) {}
+  Sheet sheet;
+  BuildEditor editor;
+};
+
 // What the page's start makes no use of is kept out of line (noinline): the
 // browser compiles a function at its first call, whole, so the start's
 // first request compiles only what it runs.
 class Page {
  public:
   std::string Handle(const JsonValue& req, std::string_view file) {
-    const std::string op = Text(req, "op");
+    const std::string op = req.Text("op").value_or(std::string());
     JsonWriter out;
     out.Open();
     bool ok = true;
+    bool changed = false;
     if (op == "start") {
-      // The player's own settings file, by its name, or the sample.
-      if (std::optional<std::string> name = req.Text("settings")) {
-        Start(*name, std::string(file));
-      } else {
-        StartSample();
-      }
+      ok = StartRequest(req, file);
+      changed = ok;
     } else {
-      if (!sheet_) StartSample();
+      if (!build_) StartSample();
+      const SheetState before = build_->sheet.State();
       ok = Change(op, req, file, out);
+      changed = !(build_->sheet.State() == before);
     }
-    out.Member("ok", ok);
+    out.Member("ok", ok).Member("changed", changed);
     View(out.Key("view"));
     messages_.Take(out.Key("messages"));
     return out.Close().Take();
@@ -119,127 +175,113 @@ class Page {
   const std::string& Saved() const { return saved_; }
 
  private:
-  // Every request but the start: one change of the sheet, or none. What it
-  // adds to the answer goes to out; false for a load or save that failed.
+  // The player's own settings file, by its name, or the sample. A file that
+  // cannot be held is refused as a read of it is, and the page goes on as
+  // it was: its build, its history and its class list.
+  bool StartRequest(const JsonValue& req, std::string_view file) {
+    const JsonValue* settings = req.Find("settings");
+    if (settings == nullptr) {
+      StartSample();
+      return true;
+    }
+    const std::optional<std::string> name = req.Text("settings");
+    if (!name) {
+      if (!build_) StartSample();
+      return false;
+    }
+    if (file.size() > Mod_IniFile::kLargestHeldFile) {
+      Mod_IniFile::Ini_ReadAllHeld({}, *name, file, messages_);
+      if (!build_) StartSample();
+      return false;
+    }
+    Start(*name, std::string(file));
+    return true;
+  }
+
+  // Every request but the start: one action of the editor, or none. What it
+  // adds to the answer goes to out; false for a request refused (of the
+  // wrong shape), or a load or save that failed.
   [[gnu::noinline]] bool Change(const std::string& op, const JsonValue& req, std::string_view file,
                                 JsonWriter& out) {
-    bool ok = true;
+    BuildEditor& editor = build_->editor;
+    Members m(req);
     if (op == "step") {
-      Step(Text(req, "bar"), Flag(req, "up", true));
+      const std::optional<ControlId> bar = m.Control("bar", IsBar);
+      const std::optional<bool> up = m.Flag("up");
+      if (m.ok()) editor.Step(*bar, *up);
+    } else if (op == "begin") {
+      // A held arrow or key: its steps until "end" are one undo step.
+      if (const std::optional<ControlId> bar = m.Control("bar", IsBar)) editor.BeginRun(*bar);
+    } else if (op == "end") {
+      editor.EndRun();
     } else if (op == "level") {
-      Act([&](Sheet& s) { SetLevel(s, Number(req, "value", 1)); });
+      if (const std::optional<int> level = m.Number("value")) editor.SetLevel(*level);
     } else if (op == "box") {
-      if (std::optional<ControlId> id = ControlByKey(Text(req, "box")); id && IsCheck(id->ctl)) {
-        const auto v = static_cast<int16_t>(Number(req, "value", 0) == 1 ? 1 : 0);
-        Act([&](Sheet& s) { s.UserSetValue(*id, v); });
-      }
+      const std::optional<ControlId> box = m.Control("box", IsCheck);
+      const std::optional<int> value = m.Number("value");
+      if (m.ok() && *value != 0 && *value != 1) return false;
+      if (m.ok()) editor.SetBox(*box, *value == 1);
     } else if (op == "class") {
-      const int index = Number(req, "index", 0);
-      Act([&](Sheet& s) { SelectClass(s, index); });
+      const std::optional<int> index = m.Number("index");
+      if (index && *index < 0) return false;
+      if (index) editor.SelectClass(*index);
     } else if (op == "entry") {
-      const JsonValue* fields = req.Find("fields");
-      Entry(fields != nullptr && fields->IsObject() ? *fields : JsonValue(), out.Key("refusal"));
+      const JsonValue* fields = m.Object("fields");
+      const std::optional<bool> preview =
+          req.Find("preview") != nullptr ? m.Flag("preview") : std::optional<bool>(false);
+      const std::optional<BuildEntry> e =
+          m.ok() ? TypedEntry(*fields, build_->sheet.State()) : std::nullopt;
+      if (!e) return false;
+      Entry(*e, *preview, out);
     } else if (op == "code") {
-      const std::string text = Text(req, "text");
-      ok = Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, text, n); });
+      if (const std::optional<std::string> text = m.Text("text")) return editor.LoadCode(*text).ok;
     } else if (op == "load") {
-      const std::string name = Text(req, "name");
-      ok = Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, name, file, n); });
+      if (const std::optional<std::string> name = m.Text("name"))
+        return editor.LoadBytes(*name, file).ok;
     } else if (op == "save") {
       // As the window's Save to a new file of the name the download has.
-      std::optional<std::string> bytes = NewCharFileBytes(*sheet_, kSaveName, messages_);
+      std::optional<std::string> bytes = NewCharFileBytes(build_->sheet, kSaveName, messages_);
       saved_ = bytes ? std::move(*bytes) : std::string();
-      ok = bytes.has_value();
       out.Member("name", kSaveName);
-    } else if (op == "undo" || op == "redo") {
-      const std::optional<SheetState> to =
-          op == "undo" ? history_.Undo(sheet_->Snapshot()) : history_.Redo(sheet_->Snapshot());
-      if (to) sheet_->Restore(*to);
+      return bytes.has_value();
+    } else if (op == "undo") {
+      editor.Undo();
+    } else if (op == "redo") {
+      editor.Redo();
     } else if (op == "pin") {
-      pinned_ = sheet_->Snapshot();
+      editor.Pin();
     } else if (op == "unpin") {
-      pinned_.reset();
+      editor.Unpin();
     } else if (op == "explain") {
-      Explain(Text(req, "figure"), out.Key("breakdown"));
+      if (const std::optional<std::string> key = m.Text("figure"))
+        Explain(*key, out.Key("breakdown"));
+    } else if (op != "view") {
+      return false;
     }
-    return ok;
+    return m.ok();
   }
 
   // The window's start-up with the given settings file: a new sheet, nothing
   // to undo, nothing pinned.
   void Start(const std::string& name, std::string bytes) {
+    build_.reset();
     Mod_IniFile::Ini_InitHeld(name, std::move(bytes));
-    sheet_ = std::make_unique<Sheet>(messages_);
-    sheet_->StartUp();
-    history_ = History();
-    pinned_.reset();
+    build_ = std::make_unique<Build>(messages_);
+    build_->sheet.StartUp();
   }
   void StartSample() {
     Start(kSampleSettingsName,
           std::string(reinterpret_cast<const char*>(kSampleSettings), sizeof kSampleSettings));
   }
 
-  // One user action: one undo step when it changed the sheet.
-  template <typename F>
-  void Act(F action) {
-    SheetState before = sheet_->Snapshot();
-    action(*sheet_);
-    if (!(sheet_->State() == before)) history_.Record(std::move(before));
-  }
-
-  template <typename F>
-  bool Load(F load) {
-    bool ok = false;
-    Act([&](Sheet& s) { ok = load(s, messages_).ok; });
-    return ok;
-  }
-
-  // A step of a bar's arrow: the spin bars through their handlers (0 down, 2
-  // up); the level bar one level, as its arrow buttons move it.
-  [[gnu::noinline]] void Step(const std::string& bar, bool up) {
-    const std::optional<ControlId> id = ControlByKey(bar);
-    if (!id || !IsBar(id->ctl)) return;
-    Act([&](Sheet& s) {
-      if (id->ctl == Ctl::HScr_LV) {
-        SetLevel(s, s.Value(*id) + (up ? 1 : -1));
-      } else {
-        s.UserSetValue(*id, up ? kSpinUp : kSpinDown);
-      }
-    });
-  }
-
-  // The level bar moves within its range, 1 to 99; a value past it is no
-  // move.
-  static void SetLevel(Sheet& s, int level) {
-    if (level < 1 || level > 99) return;
-    s.UserSetValue({Ctl::HScr_LV}, static_cast<int16_t>(level));
-  }
-
-  // A class chosen from the list: the class bar stepped to it, each step the
-  // window's own class step.
-  [[gnu::noinline]] static void SelectClass(Sheet& s, int index) {
-    for (int guard = 0; guard < 32768 && s.State().ClassIndex != index; ++guard) {
-      const bool up = s.State().ClassIndex < index;
-      const int16_t was = s.State().ClassIndex;
-      s.UserSetValue({Ctl::HScr_Class}, up ? kSpinUp : kSpinDown);
-      if (s.State().ClassIndex == was) break;  // the end of the list
-    }
-  }
-
-  // A typed build, applied through Load's checks as the entry dialog's OK
-  // applies it; a refusal names the field's input and why, and leaves the
-  // sheet as it was.
-  [[gnu::noinline]] void Entry(const JsonValue& fields, JsonWriter& out) {
-    BuildEntry e = EntryOf(sheet_->State());
-    if (fields.Find(InputKey(EntryField::Class)) != nullptr)
-      e.class_index = static_cast<int16_t>(Number(fields, InputKey(EntryField::Class), 0));
-    for (EntryField f : kNumberFields)
-      if (std::optional<std::string> text = fields.Text(InputKey(f))) EntryText(e, f) = *text;
-    for (const BoxInput& b : BoxInputs())
-      if (std::optional<bool> on = fields.Flag(b.key)) BoxIn(e, b.id) = *on;
-
-    SilentNotifier quiet;
-    const EntryCheck check = CheckEntry(*sheet_, e, quiet);
+  // A typed build: checked as the entry dialog checks it, and, unless only
+  // previewed, applied as its OK applies it. A refusal names the field's
+  // input and why, and leaves the build as it was; a preview shows the
+  // figures the build would have, and changes nothing.
+  [[gnu::noinline]] void Entry(const BuildEntry& e, bool preview, JsonWriter& out) {
+    BuildEditor& editor = build_->editor;
+    const EntryCheck check = preview ? editor.PreviewEntry(e) : editor.ApplyEntry(e).check;
+    out.Key("refusal");
     if (!check.ok || !check.texts) {
       out.Open().Member("text", check.refusal).Member("unspent", check.unspent).Key("key");
       // Too many points spent names the four totals, not one field.
@@ -249,16 +291,25 @@ class Page {
         out.Null();
       }
       out.Close();
-      return;
+    } else {
+      out.Null();
     }
-    out.Null();
-    Load([&](Sheet& s, Notifier& n) { return LoadCharTexts(s, *check.texts, n); });
+    if (!preview) return;
+    out.Key("preview");
+    if (check.ok && check.state) {
+      out.Open();
+      for (const ControlId& id : AllControls())
+        if (IsCaption(id.ctl)) out.Member(Key(id), CaptionIn(*check.state, id));
+      out.Close();
+    } else {
+      out.Null();
+    }
   }
 
   [[gnu::noinline]] void Explain(const std::string& key, JsonWriter& out) const {
     const std::optional<ControlId> id = ControlByKey(key);
     const std::optional<Breakdown> b =
-        id ? ExplainFigure(sheet_->State(), *id) : std::optional<Breakdown>();
+        id ? ExplainFigure(build_->sheet.State(), *id) : std::optional<Breakdown>();
     if (!b) {
       out.Null();
       return;
@@ -270,7 +321,8 @@ class Page {
   }
 
   void View(JsonWriter& out) const {
-    const SheetState& s = sheet_->State();
+    const SheetState& s = build_->sheet.State();
+    const BuildEditor& editor = build_->editor;
     out.Open().Key("captions").Open();
     for (const ControlId& id : AllControls())
       if (IsCaption(id.ctl)) out.Member(Key(id), CaptionIn(s, id));
@@ -290,15 +342,16 @@ class Page {
     for (size_t i = 0; i < count && i < s.ClassList.size(); ++i) out.Text(s.ClassList[i]);
     out.CloseList();
 
+    const std::optional<SheetState>& pinned = editor.Pinned();
     out.Member("code", BuildCodeOf(s))
-        .Member("undo", history_.UndoCount())
-        .Member("redo", history_.RedoCount())
-        .Member("pinned", pinned_.has_value());
-    if (pinned_) {
+        .Member("undo", editor.UndoCount())
+        .Member("redo", editor.RedoCount())
+        .Member("pinned", pinned.has_value());
+    if (pinned) {
       out.Key("deltas").Open();
       for (const Figure& f : Figures()) {
         out.Key(Key(f.id));
-        if (const std::optional<double> d = FigureDelta(f, *pinned_, s)) {
+        if (const std::optional<double> d = FigureDelta(f, *pinned, s)) {
           out.Text(MarkedChange(*d));
         } else {
           out.Null();
@@ -310,9 +363,7 @@ class Page {
   }
 
   Messages messages_;
-  std::unique_ptr<Sheet> sheet_;
-  History history_;
-  std::optional<SheetState> pinned_;
+  std::unique_ptr<Build> build_;
   std::string saved_;
 };
 

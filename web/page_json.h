@@ -22,7 +22,10 @@ class JsonValue {
  public:
   enum class Kind { Null, Bool, Integer, Number, String, Array, Object };
 
+  Kind kind() const { return kind_; }
   bool IsObject() const { return kind_ == Kind::Object; }
+  // An object's members, in the order read.
+  const std::vector<std::pair<std::string, JsonValue>>& Members() const { return members_; }
   // The member of an object of that name (the last, if it is named twice),
   // or nullptr.
   const JsonValue* Find(std::string_view name) const;

@@ -4,15 +4,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/entry_dialog.h"
 #include "charfile/build_code.h"
 #include "charfile/charfile.h"
 #include "charfile/charfile_keys.h"
+#include "editor_actions.h"
 #include "test_support.h"
 #include "tests_list.h"
 
@@ -107,10 +111,133 @@ const Action kActions[] = {
     {"redo with nothing to redo", kSettings, [](Harness& h) { LevelUp(h); }, Redo, false},
 };
 
+// "HScr_Status.0" as the window names the control: "HScr_Status(0)".
+QString WindowName(const std::string& key) {
+  return ControlObjectName(*ControlOfKey(key));
+}
+
+// The shared table's steps as a player makes them in the window: the
+// arrows and boxes clicked, the level bar held with a key, a field typed
+// into the entry dialog and committed with Return (given up with Escape).
+class WindowActions {
+ public:
+  explicit WindowActions(Harness& h) : h_(h) {}
+  ~WindowActions() {
+    if (dialog_) dialog_->reject();
+  }
+
+  void Run(const ActionStep& s) {
+    switch (s.what) {
+      case Do::Step:
+        if (s.key == "HScr_LV") {
+          StepLevel(s.up);
+        } else {
+          Spin(h_, qPrintable(WindowName(s.key)), s.up);
+        }
+        break;
+      case Do::Hold:
+        QVERIFY(s.key == "HScr_LV");  // the key hold; the mouse's repeats are timed
+        held_ = true;
+        repeats_ = false;
+        break;
+      case Do::Release:
+        QTest::keyRelease(h_.Bar(QStringLiteral("HScr_LV")), Qt::Key_Right);
+        held_ = false;
+        break;
+      case Do::Box:
+        ClickBox(h_, qPrintable(WindowName(s.key)));
+        break;
+      case Do::Type: {
+        const EntryField field = *FieldOfKey(s.key);
+        if (!dialog_) dialog_ = h_.window().entry().Open(field);
+        auto* number = qobject_cast<NumberField*>(dialog_->Field(field));
+        QVERIFY(number != nullptr);
+        number->selectAll();
+        QTest::keyClick(number, Qt::Key_Delete);
+        QTest::keyClicks(number, QString::fromStdString(s.text));
+        break;
+      }
+      case Do::Commit:
+        QVERIFY(dialog_);
+        QTest::keyClick(dialog_->focusWidget(), Qt::Key_Return);
+        break;
+      case Do::Cancel:
+        QVERIFY(dialog_);
+        QTest::keyClick(dialog_->focusWidget(), Qt::Key_Escape);
+        break;
+      case Do::Code: {
+        CharFileTexts t = CharFileTextsOf(h_.window().sheet().State());
+        t.at(CharFileKeyPlace("Status", "LV").value()) = std::to_string(s.value);
+        QGuiApplication::clipboard()->setText(QString::fromStdString(BuildCode(t)));
+        QTest::keyClick(&h_.window(), Qt::Key_V, Qt::ControlModifier);
+        break;
+      }
+      case Do::Undo:
+        QTest::keyClick(&h_.window(), Qt::Key_Z, Qt::ControlModifier);
+        break;
+      case Do::Redo:
+        QTest::keyClick(&h_.window(), Qt::Key_Y, Qt::ControlModifier);
+        break;
+      case Do::Pin:
+        QTest::keyClick(&h_.window(), Qt::Key_D, Qt::ControlModifier);
+        break;
+    }
+  }
+
+ private:
+  // Outside a hold a key press and release; within one the first press,
+  // then the presses a held key repeats.
+  void StepLevel(bool up) {
+    QScrollBar* bar = h_.Bar(QStringLiteral("HScr_LV"));
+    const Qt::Key key = up ? Qt::Key_Right : Qt::Key_Left;
+    if (!held_) {
+      QTest::keyClick(bar, key);
+      return;
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeats_);
+    QCoreApplication::sendEvent(bar, &press);
+    repeats_ = true;
+  }
+
+  Harness& h_;
+  QPointer<EntryDialog> dialog_;
+  bool held_ = false;
+  bool repeats_ = false;
+};
+
 class RefreshTests : public QObject {
   Q_OBJECT
 
  private slots:
+  // The rows every view runs (the build editor's own tests, the page's
+  // binding): the same undo steps and the same build, from real input.
+  void SharedActions_data() {
+    QTest::addColumn<int>("row");
+    for (size_t r = 0; r < EditorCases().size(); ++r)
+      QTest::newRow(EditorCases()[r].name) << static_cast<int>(r);
+  }
+
+  void SharedActions() {
+    QFETCH(int, row);
+    const EditorCase& c = EditorCases()[static_cast<size_t>(row)];
+    Harness h;
+    QVERIFY(h.Show());
+    WindowActions actions(h);
+    for (const ActionStep& s : c.set) actions.Run(s);
+    const SheetState start = h.window().sheet().Snapshot();
+    const auto steps = static_cast<int>(h.window().editor().UndoCount());
+    for (const ActionStep& s : c.act) actions.Run(s);
+    QCOMPARE(static_cast<int>(h.window().editor().UndoCount()) - steps, c.undo_steps);
+    QCOMPARE(h.Text(QStringLiteral("Lbl_LV")), QString::fromLatin1(c.level));
+    QCOMPARE(h.Text(QStringLiteral("Lbl_Bonus")), QString::fromLatin1(c.bonus));
+    QCOMPARE(h.window().editor().Pinned().has_value(), c.pinned);
+    QCOMPARE(h.notifier.boxes.size(), size_t{0});
+    if (c.undo_steps > 0) {
+      for (int i = 0; i < c.undo_steps; ++i) Undo(h);
+      QCOMPARE(Differs(h, start), QString());
+    }
+  }
+
   void OneSignalPerAction_data() {
     QTest::addColumn<int>("row");
     for (size_t r = 0; r < std::size(kActions); ++r)

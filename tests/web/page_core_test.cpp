@@ -8,10 +8,18 @@
 
 #include <string>
 
+#include "charfile/build_code.h"
+#include "charfile/charfile_keys.h"
+#include "editor_actions.h"
+#include "profile/Mod_IniFile.h"
+
 namespace orrinwick::web {
 namespace {
 
 using nlohmann::json;
+using testing::ActionStep;
+using testing::Do;
+using testing::EditorCase;
 
 json Call(const std::string& request) {
   const json answer = json::parse(Handle(request), nullptr, false);
@@ -26,17 +34,29 @@ json Start() {
 struct OddRequest {
   const char* name;
   std::string request;
+  // Refused as a request (its members missing or of another type), rather
+  // than taken and found to move nothing.
+  bool refused = true;
 };
 
 class OddRequestTest : public ::testing::TestWithParam<OddRequest> {};
 
+// Away from every default a member could fall back to: level 10, a box
+// taken, the second class.
 TEST_P(OddRequestTest, ChangesNothing) {
-  const json before = Start()["view"];
-  ASSERT_EQ(before["captions"]["Lbl_LV"], "1");
+  Start();
+  Call(R"({"op":"class","index":1})");
+  Call(R"({"op":"level","value":10})");
+  const json before = Call(R"({"op":"box","box":"Chk_Bonus.0","value":1})")["view"];
+  ASSERT_EQ(before["captions"]["Lbl_LV"], "10");
+  ASSERT_EQ(before["inputs"]["Class.Class"], 1);
+  ASSERT_EQ(before["inputs"]["Bonus5.Normal"], true);
   const json answer = Call(GetParam().request);
   ASSERT_TRUE(answer.contains("ok"));
+  EXPECT_EQ(answer["ok"], !GetParam().refused);
   if (answer.contains("view")) {
     EXPECT_EQ(answer["view"], before);
+    EXPECT_EQ(answer["changed"], false);
   }
   EXPECT_EQ(Call(R"({"op":"view"})")["view"], before);
 }
@@ -49,20 +69,39 @@ INSTANTIATE_TEST_SUITE_P(
         OddRequest{"BarNotText", R"({"op":"step","bar":5,"up":"yes"})"},
         OddRequest{"NoSuchBar", R"({"op":"step","bar":"HScr_Status.9","up":true})"},
         OddRequest{"CaptionForABar", R"({"op":"step","bar":"Lbl_LV","up":true})"},
-        OddRequest{"LevelPastTheBar", R"({"op":"level","value":100})"},
+        OddRequest{"LevelPastTheBar", R"({"op":"level","value":100})", false},
         OddRequest{"LevelNot16Bits", R"({"op":"level","value":70000})"},
         OddRequest{"LevelNotANumber", R"({"op":"level","value":"5"})"},
+        OddRequest{"LevelMissing", R"({"op":"level"})"},
+        OddRequest{"LevelFraction", R"({"op":"level","value":5.5})"},
+        OddRequest{"StepMissingUp", R"({"op":"step","bar":"HScr_LV"})"},
+        OddRequest{"StepUpNotAFlag", R"({"op":"step","bar":"HScr_LV","up":1})"},
+        OddRequest{"BoxMissingValue", R"({"op":"box","box":"Chk_Bonus.0"})"},
+        OddRequest{"BoxValueTwo", R"({"op":"box","box":"Chk_Bonus.0","value":2})"},
+        OddRequest{"BoxValueFlag", R"({"op":"box","box":"Chk_Bonus.0","value":false})"},
+        OddRequest{"ClassIndexText", R"({"op":"class","index":"3"})"},
+        OddRequest{"ClassMissing", R"({"op":"class"})"},
+        OddRequest{"EntryMissingFields", R"({"op":"entry"})"},
+        OddRequest{"EntryUnknownField", R"({"op":"entry","fields":{"Status.XYZ":"1"}})"},
+        OddRequest{"EntryPreviewNotAFlag",
+                   R"({"op":"entry","fields":{"Status.LV":"5"},"preview":"yes"})"},
+        OddRequest{"CodeMissing", R"({"op":"code"})"},
+        OddRequest{"CodeNotText", R"({"op":"code","text":7})"},
+        OddRequest{"LoadMissingName", R"({"op":"load"})"},
+        OddRequest{"StartSettingsNotText", R"({"op":"start","settings":5})"},
+        OddRequest{"BeginNotABar", R"({"op":"begin","bar":"Lbl_LV"})"},
         OddRequest{"BoxNotABox", R"({"op":"box","box":"HScr_LV","value":1})"},
         OddRequest{"BoxValueText", R"({"op":"box","box":"Chk_Bonus.0","value":"1"})"},
         OddRequest{"ClassBelowTheList", R"({"op":"class","index":-3})"},
         OddRequest{"FieldsNotAnObject", R"({"op":"entry","fields":[1,2]})"},
         OddRequest{"FieldsOfTheWrongTypes",
                    R"({"op":"entry","fields":{"Class.Class":"x","Status.LV":5,"Bonus5.Hell":1}})"},
-        OddRequest{"TypedClassOutsideTheList", R"({"op":"entry","fields":{"Class.Class":400}})"},
+        OddRequest{"TypedClassOutsideTheList", R"({"op":"entry","fields":{"Class.Class":400}})",
+                   false},
         OddRequest{"ExplainNothing", R"({"op":"explain","figure":null})"},
+        OddRequest{"CodeRefused", R"({"op":"code","text":"RWK1-AAAA"})"},
         OddRequest{"CodeNotUtf8", "{\"op\":\"code\",\"text\":\"RWK1-\xff\xfe\"}"},
-        OddRequest{"LoadNoBytes", R"({"op":"load","path":"/nonexistent/x.st"})"},
-        OddRequest{"UndoWithNothingToUndo", R"({"op":"undo"})"}),
+        OddRequest{"LoadNoBytes", R"({"op":"load","path":"/nonexistent/x.st"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The table above is no table of requests that are all ignored: the same
@@ -77,6 +116,112 @@ TEST(PageCoreTest, WellFormedRequestsAct) {
   EXPECT_EQ(refused["refusal"]["key"], "Status.STR");
   EXPECT_EQ(refused["view"]["captions"]["Lbl_Bonus"], "50");
   EXPECT_EQ(Call(R"({"op":"undo"})")["view"]["captions"]["Lbl_Bonus"], "45");
+}
+
+// A settings file too large to hold is refused as a read of it is, and the
+// page goes on as it was: its build, its undo steps, its class list.
+TEST(PageCoreTest, RefusedSettingsFileChangesNothing) {
+  Start();
+  Call(R"({"op":"level","value":12})");
+  const json before = Call(R"({"op":"view"})")["view"];
+  const std::string big(Mod_IniFile::kLargestHeldFile + 1, 'x');
+  const json answer =
+      json::parse(Handle(R"({"op":"start","settings":"huge.ini"})", big), nullptr, false);
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_EQ(answer["view"], before);
+  ASSERT_EQ(answer["messages"].size(), 1u);
+  EXPECT_NE(answer["messages"][0]["text"].get<std::string>().find("huge.ini"), std::string::npos);
+  EXPECT_EQ(Call(R"({"op":"undo"})")["view"]["captions"]["Lbl_LV"], "1");
+}
+
+// The shared table of user actions, as the page's script sends them.
+class PageActionTest : public ::testing::TestWithParam<EditorCase> {
+ protected:
+  json view_;
+  std::string typed_key_, typed_text_;
+
+  void Send(const json& request) {
+    const json answer = Call(request.dump());
+    EXPECT_EQ(answer["messages"].size(), 0u) << request.dump();
+    view_ = answer["view"];
+  }
+
+  void Run(const ActionStep& s) {
+    switch (s.what) {
+      case Do::Step:
+        Send({{"op", "step"}, {"bar", s.key}, {"up", s.up}});
+        break;
+      case Do::Hold:
+        Send({{"op", "begin"}, {"bar", s.key}});
+        break;
+      case Do::Release:
+        Send({{"op", "end"}});
+        break;
+      case Do::Box:
+        Send({{"op", "box"}, {"box", s.key}, {"value", view_["values"][s.key] == 1 ? 0 : 1}});
+        break;
+      case Do::Type: {
+        typed_key_ = s.key;
+        typed_text_ = s.text;
+        const json before = view_;
+        Send({{"op", "entry"}, {"fields", {{s.key, s.text}}}, {"preview", true}});
+        EXPECT_EQ(view_, before) << "a preview changed the build";
+        break;
+      }
+      case Do::Commit:
+        Send({{"op", "entry"}, {"fields", {{typed_key_, typed_text_}}}});
+        break;
+      case Do::Cancel:
+        break;
+      case Do::Code: {
+        CharFileTexts t = *ReadBuildCode(view_["code"].get<std::string>()).texts;
+        t.at(CharFileKeyPlace("Status", "LV").value()) = std::to_string(s.value);
+        Send({{"op", "code"}, {"text", BuildCode(t)}});
+        break;
+      }
+      case Do::Undo:
+        Send({{"op", "undo"}});
+        break;
+      case Do::Redo:
+        Send({{"op", "redo"}});
+        break;
+      case Do::Pin:
+        Send({{"op", "pin"}});
+        break;
+    }
+  }
+};
+
+TEST_P(PageActionTest, MakesItsUndoStepsAndLeavesItsBuild) {
+  const EditorCase& c = GetParam();
+  view_ = Start()["view"];
+  for (const ActionStep& s : c.set) Run(s);
+  const json start = view_;
+  for (const ActionStep& s : c.act) Run(s);
+  EXPECT_EQ(view_["undo"].get<int>() - start["undo"].get<int>(), c.undo_steps);
+  EXPECT_EQ(view_["captions"]["Lbl_LV"], c.level);
+  EXPECT_EQ(view_["captions"]["Lbl_Bonus"], c.bonus);
+  EXPECT_EQ(view_["pinned"], c.pinned);
+  if (c.undo_steps > 0) {
+    for (int i = 0; i < c.undo_steps; ++i) Send({{"op", "undo"}});
+    EXPECT_EQ(view_["captions"], start["captions"]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PageActionTest, ::testing::ValuesIn(testing::EditorCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While a field is typed the page shows the figures it would give, marked as
+// a preview; a refused text has no preview but its refusal.
+TEST(PageCoreTest, PreviewShowsTheTypedBuildsFigures) {
+  Start();
+  const json preview = Call(R"({"op":"entry","fields":{"Status.LV":"20"},"preview":true})");
+  EXPECT_EQ(preview["preview"]["Lbl_Bonus"], "95");
+  EXPECT_EQ(preview["view"]["captions"]["Lbl_Bonus"], "0");
+  EXPECT_EQ(preview["refusal"], nullptr);
+  const json refused = Call(R"({"op":"entry","fields":{"Status.LV":"150"},"preview":true})");
+  EXPECT_EQ(refused["preview"], nullptr);
+  EXPECT_EQ(refused["refusal"]["key"], "Status.LV");
 }
 
 }  // namespace
