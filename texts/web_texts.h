@@ -30,6 +30,13 @@ inline constexpr const char* kWebOk = "OK";  // closes a message
 // when it is bundled, since the core is what fails.
 inline constexpr const char* kWebNoCore =
     "このブラウザでは計算の部分を動かせません。新しいブラウザで開いてください";
+// Beside the sheet while a typed field is not yet committed: the figures
+// shown are what the typed value would give.
+inline constexpr const char* kWebPreview = "入力中の値での表示（Enter で確定）";
+// In a box when the page's own script meets a fault: the player's build is
+// as it was before the action.
+inline constexpr const char* kWebScriptFault =
+    "ページの処理中にエラーが起きました。ビルドは操作の前のままです";
 // The settings file in use: the sample, or the player's own.
 inline constexpr const char* kWebSettingsSample = "設定: サンプル";
 inline std::string WebSettingsOwn(std::string_view file) {

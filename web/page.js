@@ -46,6 +46,18 @@ class Core {
 
 const SETTINGS_STORE = 'orrinwick.settings';
 
+// The build's code in an address ("#RWK1-…"), or null for an address that is
+// no percent-encoding at all (a stray "%"): the page refuses it as it refuses
+// a bad code, and never stops over it.
+function AddressText(address) {
+  const text = address.replace(/^#/, '');
+  try {
+    return decodeURIComponent(text);
+  } catch (e) {
+    return null;
+  }
+}
+
 class Page {
   constructor(core) {
     this.core = core;
@@ -56,6 +68,9 @@ class Page {
     this.inputs = new Map();    // data-key -> element
     this.deltas = new Map();    // figure key -> delta element
     this.refusals = new Map();  // data-key -> refusal element
+    // Refusals of committed fields: each stands beside its field, the build
+    // as it was, until the player changes that field.
+    this.standing = new Map();  // data-key -> refusal
     this.messages = [];
     this.view = null;
   }
@@ -99,8 +114,13 @@ class Page {
         input.addEventListener('change', () =>
           this.Apply(this.core.call('box', {box, value: input.checked ? 1 : 0})));
       } else {
+        // A typed number is applied once, when the field is committed
+        // (Enter, leaving it); until then the figures are a preview.
         input.addEventListener('input', () => this.Typed(input));
-        input.addEventListener('change', () => this.ShowInputs());
+        input.addEventListener('change', () => this.Commit(input));
+        input.addEventListener('keydown', (e) => {
+          if (e.key === 'Escape' && this.typing === input) this.GiveUp(input);
+        });
       }
     }
     for (const b of document.querySelectorAll('#sheet [data-bar]')) {
@@ -207,7 +227,9 @@ class Page {
       if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
       const t = e.target;
       const inText = t && (t.tagName === 'INPUT' && t.type === 'text' || t.tagName === 'TEXTAREA');
-      if (inText) return;  // a text field's own undo
+      // Text typed and not yet committed has the field's own undo; a field
+      // showing the build undoes the build, as anywhere else on the page.
+      if (inText && (this.typing === t || !t.hasAttribute('data-key'))) return;
       const k = e.key.toLowerCase();
       if (k === 'z' && !e.shiftKey) {
         this.Action('undo');
@@ -251,15 +273,67 @@ class Page {
     return fields;
   }
 
+  // A field being typed: the figures its text would give, marked as a
+  // preview; the build, the address and the undo steps stay as they are.
   Typed(input) {
     this.typing = input;
-    this.Apply(this.core.call('entry', {fields: this.Fields()}));
+    const key = input.getAttribute('data-key');
+    this.standing.delete(key);
+    const answer = this.core.call('entry', {fields: {[key]: input.value}, preview: true});
+    this.ShowPreview(answer.preview || null);
+    this.ShowRefusal(answer.refusal || null);
+  }
+
+  // The field committed: its text applied as one action, or refused with
+  // the build left as it was before the edit.
+  Commit(input) {
+    const key = input.getAttribute('data-key');
+    const typed = this.typing === input;
+    this.typing = null;
+    this.ShowPreview(null);
+    if (!typed) return;
+    const answer = this.core.call('entry', {fields: {[key]: input.value}});
+    if (answer.refusal) {
+      // Too many points spent names no one field: it stands by the one typed.
+      answer.refusal = Object.assign({}, answer.refusal, {key: answer.refusal.key || key});
+      this.standing.set(key, answer.refusal);
+    } else {
+      this.standing.delete(key);
+    }
+    this.Apply(answer);
+  }
+
+  // Escape while typing: the build's value comes back, nothing applied.
+  GiveUp(input) {
+    this.typing = null;
+    this.standing.delete(input.getAttribute('data-key'));
+    this.ShowPreview(null);
+    this.ShowView(this.view);
+    this.ShowRefusal(null);
+  }
+
+  // The figures of a typed build beside the build's own, or none.
+  ShowPreview(captions) {
+    const sheet = document.getElementById('sheet');
+    if (!captions) {
+      if (!sheet.hasAttribute('data-preview')) return;
+      sheet.removeAttribute('data-preview');
+      for (const [key, el] of this.captions) el.textContent = this.view.captions[key];
+      return;
+    }
+    sheet.setAttribute('data-preview', this.texts.preview);
+    for (const [key, el] of this.captions) {
+      if (el.textContent !== captions[key]) el.textContent = captions[key];
+    }
   }
 
   Action(action) {
     switch (action) {
       case 'undo':
       case 'redo':
+        this.standing.clear();
+        this.typing = null;
+        this.ShowPreview(null);
         this.Apply(this.core.call(action));
         break;
       case 'pin':
@@ -331,14 +405,20 @@ class Page {
 
   async ChooseSettings(file) {
     const bytes = await this.Bytes(file);
+    if (!this.Start({name: file.name, bytes})) return;
     try {
       let text = '';
       for (const b of bytes) text += String.fromCharCode(b);
       localStorage.setItem(SETTINGS_STORE, JSON.stringify({name: file.name, bytes: btoa(text)}));
     } catch (e) {
-      // Storage full or off: the file still serves this visit.
+      // Storage full or off: the file still serves this visit, and the next
+      // one starts from the sample rather than an older file.
+      try {
+        localStorage.removeItem(SETTINGS_STORE);
+      } catch (e2) {
+        // No storage at all.
+      }
     }
-    this.Start({name: file.name, bytes});
   }
 
   StoredSettings() {
@@ -353,19 +433,32 @@ class Page {
 
   // The window's start-up, with the sample settings or the player's own.
   Start(settings) {
-    this.settingsState.textContent = settings
-        ? this.texts.settingsOwnPattern.replace('%1', settings.name) : this.texts.settingsSample;
-    this.sampleButton.disabled = !settings;
-    this.Apply(settings ? this.core.call('start', {settings: settings.name}, settings.bytes)
-                        : this.core.call('start'));
+    const answer = settings ? this.core.call('start', {settings: settings.name}, settings.bytes)
+                            : this.core.call('start');
+    // A refused file changes nothing but says why.
+    if (answer.ok) {
+      // The name is only text: "$&" in it is no pattern.
+      this.settingsState.textContent = settings
+          ? this.texts.settingsOwnPattern.split('%1').join(settings.name)
+          : this.texts.settingsSample;
+      this.sampleButton.disabled = !settings;
+      this.standing.clear();
+    }
+    this.Apply(answer);
+    return answer.ok;
   }
 
   // A build named by the address: loaded through Load's checks; a bad code
-  // leaves the build as it is and says why.
+  // leaves the build as it is and says why, and the address stays as typed
+  // until the player changes the build, so a typo can still be mended.
   OpenAddress(address = location.hash) {
-    const code = decodeURIComponent(address.replace(/^#/, ''));
-    if (!code || (this.view && code === this.view.code)) return;
-    this.Apply(this.core.call('code', {text: code}));
+    const text = address.replace(/^#/, '');
+    if (!text) return;
+    const code = AddressText(address);
+    if (this.view && code === this.view.code) return;
+    const answer = this.core.call('code', {text: code === null ? text : code});
+    this.keptAddress = answer.ok ? null : {address, code: answer.view.code};
+    this.Apply(answer);
   }
 
   Apply(answer) {
@@ -407,10 +500,16 @@ class Page {
   // browser also slows a page that rewrites its address too often).
   FollowAddress(code) {
     clearTimeout(this.addressTimer);
-    const write = () => {
-      if (decodeURIComponent(location.hash.replace(/^#/, '')) !== code) {
-        history.replaceState(null, '', `#${code}`);
+    // A refused address stays until the build is another than it was then.
+    if (this.keptAddress) {
+      if (this.keptAddress.code === code) {
+        this.firstAddress = null;
+        return;
       }
+      this.keptAddress = null;
+    }
+    const write = () => {
+      if (AddressText(location.hash) !== code) history.replaceState(null, '', `#${code}`);
     };
     if (!this.wired) {
       this.firstAddress = write;  // once the page has first shown (Wire)
@@ -439,13 +538,16 @@ class Page {
         input.selectedIndex = value;
       } else if (input.type === 'checkbox') {
         input.checked = value;
-      } else if (input !== focused || this.typing !== input) {
-        if (!this.refused || this.refused !== key) input.value = value;
+      } else if ((input !== focused || this.typing !== input) && !this.standing.has(key)) {
+        input.value = value;
       }
     }
   }
 
-  ShowRefusal(refusal) {
+  ShowRefusal(answered) {
+    // A field's own refusal, else one that still stands.
+    let refusal = answered;
+    if (!refusal) for (const r of this.standing.values()) refusal = r;
     for (const [key, r] of this.refusals) {
       r.hidden = true;
       r.textContent = '';
@@ -466,6 +568,21 @@ class Page {
     input.setAttribute('aria-errormessage', r.id);
     this.HideTip(input);
     this.refused = refusal.key;
+  }
+
+  // A fault of the page's own script: said in a box, and the sheet shown
+  // again as the core holds it, so the page goes on answering.
+  Fault(error) {
+    console.error(error);
+    this.messages.push({text: this.texts.scriptFault, caption: this.texts.title});
+    try {
+      this.typing = null;
+      this.ShowPreview(null);
+      this.Apply(this.core.call('view'));
+    } catch (e) {
+      NoCore();
+    }
+    this.NextMessage();
   }
 
   NextMessage() {
@@ -501,8 +618,12 @@ if (typeof WebAssembly === 'object') {
           .catch(NoCore);
       return {};
     },
-  }).then((module) => {
+  }).catch(NoCore).then((module) => {
+    if (!module) return;
     const page = new Page(new Core(module));
+    // Whatever the script meets later is said in the page, never a dead sheet.
+    window.addEventListener('error', (e) => page.ready ? page.Fault(e.error) : NoCore());
+    window.addEventListener('unhandledrejection', (e) => page.ready ? page.Fault(e.reason) : NoCore());
     // The address as opened, before the start-up's build takes its place.
     const opened = location.hash;
     page.Find();
@@ -516,10 +637,11 @@ if (typeof WebAssembly === 'object') {
                                             : requestAnimationFrame(() => setTimeout(then, 0));
     shown(() => {
       page.Wire();
+      page.ready = true;
       // The sheet is no longer only its labels, and answers the player.
       document.getElementById('sheet').removeAttribute('aria-busy');
       document.documentElement.setAttribute('data-ready', 'true');
       window.orrinwickPage = page;
     });
-  });
+  }).catch(NoCore);
 }

@@ -83,6 +83,8 @@ json MetaJson() {
       {"shareFailed", texts::kWebShareFailed},
       {"ok", texts::kWebOk},
       {"noCore", texts::kWebNoCore},
+      {"preview", texts::kWebPreview},
+      {"scriptFault", texts::kWebScriptFault},
       {"frame", texts::kStatusFrameCaption},
       {"settingsSample", texts::kWebSettingsSample},
       {"title", ORRINWICK_APP_TITLE},
