@@ -559,6 +559,143 @@ class SafetyTest(PageCase):
         self.assertIsNone(d.find_element(By.ID, "sheet").get_attribute("aria-busy"))
 
 
+class EditingTest(PageCase):
+    """What one action is, as a player types and clicks: a committed field is
+    one undo step, a refused text keeps the build, and the undo keys."""
+
+    def view(self):
+        return self.driver.execute_script("return window.orrinwickPage.view")
+
+    def type_into(self, key, text, commit=True):
+        f = self.el(f'[data-key="{key}"]')
+        f.send_keys(Keys.CONTROL, "a")
+        f.send_keys(text)
+        if commit:
+            f.send_keys(Keys.TAB)
+        return f
+
+    def refusal_shown(self, key):
+        r = self.el(f'[data-refusal="{key}"]')
+        return r.text if r.is_displayed() else None
+
+    def test_a_level_typed_in_two_keystrokes_is_one_undo_step(self):
+        self.open()
+        start = self.code()
+        f = self.type_into("Status.LV", "20", commit=False)
+        # While typing: the typed build's figures, marked; the build, the
+        # address and the undo steps as they were.
+        self.assertEqual(self.captions()["Lbl_Bonus"], "95")
+        self.assertIsNotNone(self.el("#sheet").get_attribute("data-preview"))
+        self.assertEqual(self.view()["undo"], 0)
+        self.assertEqual(self.code(), start)
+        f.send_keys(Keys.ENTER)
+        self.assertIsNone(self.el("#sheet").get_attribute("data-preview"))
+        self.assertEqual((self.captions()["Lbl_LV"], self.view()["undo"]), ("20", 1))
+        self.el("main").click()
+        self.el("body").send_keys(Keys.CONTROL, "z")
+        self.assertEqual(self.captions()["Lbl_LV"], "1")
+        self.assertEqual(self.code(), start)
+
+    def test_a_level_past_the_range_keeps_the_build_and_its_refusal(self):
+        self.open()
+        self.type_into("Status.LV", "20")
+        at20 = self.code()
+        f = self.type_into("Status.LV", "150")
+        self.assertEqual(self.captions()["Lbl_LV"], "20")
+        self.assertEqual(f.get_attribute("value"), "150")
+        self.assertIsNotNone(self.refusal_shown("Status.LV"))
+        self.assertEqual(self.view()["undo"], 1)
+        self.assertEqual(self.code(), at20)
+
+    def test_too_many_points_keep_the_build_and_the_refusal_until_mended(self):
+        self.open()
+        self.type_into("Status.LV", "20")
+        before = self.captions()
+        f = self.type_into("Status.STR", "500")
+        self.assertEqual(self.captions(), before)
+        self.assertEqual(f.get_attribute("value"), "500")
+        self.assertIn("多すぎます", self.refusal_shown("Status.STR"))
+        # Another action leaves it standing; the field put right clears it.
+        self.el('[data-action="step-up"][data-key="Equip.AddLife"]').click()
+        self.assertIn("多すぎます", self.refusal_shown("Status.STR"))
+        self.assertEqual(f.get_attribute("value"), "500")
+        start_str = int(before["Lbl_Status.0"])
+        self.type_into("Status.STR", str(start_str + 5))
+        self.assertIsNone(self.refusal_shown("Status.STR"))
+        self.assertEqual(self.captions()["Lbl_Status.0"], str(start_str + 5))
+        self.assertIsNone(self.message())
+
+    def test_undo_and_redo_keys_and_buttons(self):
+        self.open()
+        self.type_into("Status.LV", "98")
+        redo = self.el('[data-action="redo"]')
+        self.assertFalse(redo.is_enabled())
+        # The level bar's last step.
+        self.el('[data-action="step-up"][data-key="Status.LV"]').click()
+        self.assertEqual(self.captions()["Lbl_LV"], "99")
+        self.el('[data-action="undo"]').click()
+        self.assertEqual(self.captions()["Lbl_LV"], "98")
+        self.assertTrue(redo.is_enabled())
+        self.el("main").click()
+        self.el("body").send_keys(Keys.CONTROL, Keys.SHIFT, "z")
+        self.assertEqual(self.captions()["Lbl_LV"], "99")
+        # In a field that shows the build, Ctrl+Z undoes the build and the
+        # field then shows the build's value.
+        f = self.el('[data-key="Status.LV"]')
+        f.click()
+        f.send_keys(Keys.CONTROL, "z")
+        self.assertEqual(self.captions()["Lbl_LV"], "98")
+        self.assertEqual(f.get_attribute("value"), "98")
+
+    def test_an_address_that_does_not_decode_is_refused_and_kept(self):
+        code = tool("--code", str(char_file(self.tmp, "addr.st", lv=7))).stdout.strip()
+        for fragment in ("%", "%E0%A4%A", code + "%ZZ"):
+            with self.subTest(address=fragment):
+                self.open(fragment)
+                box = self.message()
+                self.assertIsNotNone(box)
+                self.assertEqual(box[0], "読込エラー")
+                self.assertEqual(self.driver.execute_script("return location.hash"),
+                                 "#" + fragment)
+                self.assertIsNone(self.el("#sheet").get_attribute("aria-busy"))
+                self.assertEqual(self.captions()["Lbl_LV"], "1")
+                # The page answers, and the address follows the build changed.
+                self.el('[data-action="step-up"][data-key="Status.LV"]').click()
+                self.assertEqual(self.captions()["Lbl_LV"], "2")
+                self.assertEqual(self.code(), self.view()["code"])
+
+    def test_an_address_changed_to_a_stray_percent_after_start(self):
+        self.open()
+        self.driver.execute_script("location.hash = '%'")
+        WebDriverWait(self.driver, 5).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        self.assertEqual(self.message()[0], "読込エラー")
+        not_char = write_file(self.tmp, "after-percent.st", "[Class]\nClass-00=x\n")
+        self.el('[data-key="load"]').send_keys(str(not_char))
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        self.assertEqual(self.message()[0], "読込エラー")
+        self.el('[data-action="step-up"][data-key="Status.LV"]').click()
+        self.assertEqual(self.code(), self.view()["code"])
+
+    def test_a_refused_settings_file_changes_nothing(self):
+        self.open()
+        self.type_into("Status.LV", "12")
+        before = (self.captions(), self.view()["classes"], self.code())
+        huge = self.tmp / "huge.ini"
+        with huge.open("wb") as f:
+            f.write(b"[Class]\nClass-00=x\n")
+            f.truncate(64 * 1024 * 1024 + 10)
+        self.el('[data-key="settings"]').send_keys(str(huge))
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        box = self.message()
+        self.assertIn("huge.ini", box[1])
+        self.assertEqual((self.captions(), self.view()["classes"], self.code()), before)
+        self.assertEqual(self.view()["undo"], 1)
+        self.assertTrue(self.el('[data-action="sample-settings"]').get_attribute("disabled"))
+
+
 class NarrowTest(PageCase):
     width, height = 360, 740
 
