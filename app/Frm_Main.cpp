@@ -27,6 +27,7 @@
 #include "app/plan_window.h"
 #include "app/planner.h"
 #include "app/window_icon.h"
+#include "app/window_parts.h"
 #include "charfile/charfile.h"
 #include "texts/program_texts.h"
 
@@ -69,8 +70,10 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   entry_ = new EntryOpener(*this);
   explainer_ = new FigureExplainer(*this);
   exchange_ = new BuildExchange(*this);
-  compare_ = new CompareOpener(*this);
-  plan_ = new PlanOpener(*this);
+  // Ctrl+D pins the build in the compare window; Ctrl+L shows the plan.
+  compare_ =
+      new CompareOpener(*this, QKeySequence(Qt::CTRL | Qt::Key_D), &CompareWindow::PinCurrent);
+  plan_ = new PlanOpener(*this, QKeySequence(Qt::CTRL | Qt::Key_L), &PlanWindow::ShowBeside);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

@@ -61,8 +61,12 @@ class QStyle;
 namespace orrinwick {
 
 class BuildExchange;
-class CompareOpener;
-class PlanOpener;
+class CompareWindow;
+class PlanWindow;
+template <typename Window>
+class WindowOpener;
+using CompareOpener = WindowOpener<CompareWindow>;
+using PlanOpener = WindowOpener<PlanWindow>;
 class EntryOpener;
 class FigureExplainer;
 class FileDialogs;

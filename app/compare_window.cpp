@@ -142,15 +142,6 @@ CompareWindow::CompareWindow(Frm_Main& window)
 
 CompareWindow::~CompareWindow() = default;
 
-CompareOpener::CompareOpener(Frm_Main& window) : QObject(&window), window_(window) {
-  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::Key_D), this, &CompareOpener::Pin);
-}
-
-void CompareOpener::Pin() {
-  if (compare_ == nullptr) compare_ = new CompareWindow(window_);
-  compare_->PinCurrent();
-}
-
 void CompareWindow::BuildCells() {
   auto* outer = new QVBoxLayout(this);
   source_ = new QLabel(this);

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_parts.h"
 #include "rules/figures.h"
 #include "rules/sheet.h"
 
@@ -47,26 +48,6 @@ namespace orrinwick {
 class Frm_Main;
 
 class CompareWindow;
-
-// Ctrl+D on the main window, and the compare window it makes at its first
-// press, so that the compare window costs the start-up nothing. A child of
-// the main window, as the compare window is once made.
-class CompareOpener final : public QObject {
-  Q_OBJECT
-
- public:
-  explicit CompareOpener(Frm_Main& window);
-
-  // Makes the compare window if it is not made yet, and pins the current
-  // build in it.
-  void Pin();
-  // The compare window, once made; nullptr before the first Ctrl+D.
-  CompareWindow* window() const { return compare_; }
-
- private:
-  Frm_Main& window_;
-  CompareWindow* compare_ = nullptr;
-};
 
 class CompareWindow final : public QWidget {
   Q_OBJECT

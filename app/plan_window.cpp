@@ -89,15 +89,6 @@ class PlanWindow::ChartView final : public QChartView {
   PlanWindow& plan_;
 };
 
-PlanOpener::PlanOpener(Frm_Main& window) : QObject(&window), window_(window) {
-  AddWindowKey(&window_, QKeySequence(Qt::CTRL | Qt::Key_L), this, &PlanOpener::Open);
-}
-
-void PlanOpener::Open() {
-  if (plan_ == nullptr) plan_ = new PlanWindow(window_);
-  plan_->ShowBeside();
-}
-
 PlanWindow::PlanWindow(Frm_Main& window) : QWidget(&window, Qt::Window), window_(window) {
   setObjectName(QStringLiteral("Frm_Plan"));
   setWindowTitle(Q(texts::kPlanTitle));

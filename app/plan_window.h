@@ -2,7 +2,7 @@
 // from level 1 to 99 with the points spent in a spending order, as a table
 // and a chart.
 //
-// PlanOpener installs Ctrl+L on the main window and makes the PlanWindow at
+// The main window's opener (WindowOpener, Ctrl+L) makes the PlanWindow at
 // the first press (so it costs the start-up nothing); the window is
 // non-modal, beside the main window, like 比較. Every row is the core's
 // PlanLevels (charfile/level_plan.h) of the main window's sheet, the same
@@ -39,6 +39,7 @@
 #include <array>
 #include <optional>
 
+#include "app/window_parts.h"
 #include "charfile/level_plan.h"
 
 class QChart;
@@ -53,22 +54,6 @@ namespace orrinwick {
 
 class Frm_Main;
 class PlanWindow;
-
-class PlanOpener final : public QObject {
-  Q_OBJECT
-
- public:
-  explicit PlanOpener(Frm_Main& window);
-
-  // Makes the plan window if it is not made yet, and shows it.
-  void Open();
-  // The plan window, once made; nullptr before the first Ctrl+L.
-  PlanWindow* window() const { return plan_; }
-
- private:
-  Frm_Main& window_;
-  PlanWindow* plan_ = nullptr;
-};
 
 class PlanWindow final : public QWidget {
   Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
+#include <functional>
 
 namespace orrinwick {
 
@@ -19,6 +20,33 @@ QShortcut* AddWindowKey(QWidget* window, const QKeySequence& keys, Context* cont
   QObject::connect(shortcut, &QShortcut::activated, context, action);
   return shortcut;
 }
+
+// A key of the main window that opens a window of its own (比較, 育成計画):
+// the window is made at the key's first press, so that it costs the start-up
+// nothing, and kept; each press then runs `show` on it. A child of the main
+// window, as the window is once made.
+template <typename Window>
+class WindowOpener final : public QObject {
+ public:
+  template <typename Main>
+  WindowOpener(Main& main, const QKeySequence& key, void (Window::*show)())
+      : QObject(&main), make_([&main] { return new Window(main); }), show_(show) {
+    AddWindowKey(&main, key, this, &WindowOpener::Open);
+  }
+
+  // Makes the window if it is not made yet, and shows it.
+  void Open() {
+    if (window_ == nullptr) window_ = make_();
+    (window_->*show_)();
+  }
+  // The window, once made; nullptr before the first press.
+  Window* window() const { return window_; }
+
+ private:
+  std::function<Window*()> make_;
+  void (Window::*show_)();
+  Window* window_ = nullptr;
+};
 
 // Escape and Ctrl+W close a window of its own (比較, 育成計画), as its close
 // box does.

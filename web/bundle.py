@@ -49,7 +49,7 @@ def main() -> None:
     d = pathlib.Path(a.dir)
     meta = json.loads(pathlib.Path(a.meta).read_text(encoding="utf-8"))
     t = meta["texts"]
-    style = "\n" + (d / "page.css").read_text(encoding="utf-8") + sheet_markup.placement_style()
+    style = "\n" + (d / "page.css").read_text(encoding="utf-8") + sheet_markup.placement_style(meta)
     core = pathlib.Path(a.core).read_text(encoding="utf-8")
     # zlib's format, as DecompressionStream('deflate') takes it: the format
     # every browser with DecompressionStream has had from the first.

@@ -9,46 +9,27 @@ placed inside it. A narrow screen stacks the rows instead (page.css).
 """
 import html
 
-FRAME = (120, 840, 2895, 3015)
-LAYOUT = {
-    "Lbl_ClassLab": (120, 120, 855, 255),
-    "Lbl_Class": (1080, 120, 1695, 255),
-    "HScr_Class": (2760, 120, 495, 255),
-    "Lbl_LVLab": (120, 480, 855, 255),
-    "Lbl_LV": (1080, 480, 375, 255),
-    "HScr_LV": (1560, 480, 1695, 255),
-    "Lbl_BonusLab": (3600, 480, 855, 255),
-    "Lbl_Bonus": (4560, 480, 375, 255),
-    "Lbl_STAMINALab": (240, 1920, 1095, 255, "frame"),
-    "Lbl_STAMINA": (1440, 1920, 495, 255, "frame"),
-    "Lbl_LIFELab": (240, 2280, 1095, 255, "frame"),
-    "Lbl_LIFE": (1440, 2280, 495, 255, "frame"),
-    "Lbl_RealLife": (1920, 2280, 735, 255, "frame"),
-    "Lbl_MANALab": (240, 2640, 1095, 255, "frame"),
-    "Lbl_MANA": (1440, 2640, 495, 255, "frame"),
-    "Lbl_RealMana": (1920, 2640, 735, 255, "frame"),
-    "Lbl_ManaHealLab": (3120, 3240, 1335, 255),
-    "Lbl_ManaHeal": (4440, 3240, 495, 255),
-    "Lbl_ManaHealUnit": (4920, 3240, 135, 255),
-    "HScr_ManaHeal": (5160, 3240, 495, 255),
-    "Lbl_Heal": (5760, 3240, 735, 255),
-    "Lbl_Unit.2": (4920, 2880, 135, 255),
-}
-for _i in range(4):
-    _top = 360 + 360 * _i
-    LAYOUT[f"Lbl_StatusLab.{_i}"] = (240, _top, 1095, 255, "frame")
-    LAYOUT[f"Lbl_Status.{_i}"] = (1440, _top, 495, 255, "frame")
-    LAYOUT[f"HScr_Status.{_i}"] = (2160, _top, 495, 255, "frame")
-for _q in range(3):
-    _top = 960 + 360 * _q
-    LAYOUT[f"Lbl_Events.{_q}"] = (3120, _top, 735, 255)
-    LAYOUT[f"Chk_Bonus.{_q}"] = (3960, _top, 1215, 280)
-    LAYOUT[f"Chk_Life.{_q}"] = (5280, _top, 1215, 280)
-for _i in range(3):
-    _top = 2160 + 360 * _i
-    LAYOUT[f"Lbl_EnchantLab.{_i}"] = (3120, _top, 1335, 255)
-    LAYOUT[f"Lbl_Enchant.{_i}"] = (4440, _top, 495, 255)
-    LAYOUT[f"HScr_Enchant.{_i}"] = (5160, _top, 495, 255)
+# The window's layout as the core's table has it (the meta answer's
+# "layout"): each control's key to (left, top, width, height) in twips, and
+# "frame" for the controls of the Status frame, placed inside it.
+LAYOUT = {}
+FRAME = None
+CLIENT = None
+LEVELS = None  # the level range, lowest and highest
+
+
+def use_layout(meta):
+    """Takes the layout from the core's meta answer."""
+    global FRAME, CLIENT, LEVELS
+    LAYOUT.clear()
+    for p in meta["layout"]:
+        rect = tuple(p["rect"])
+        if p["key"] == "Fra_Status":
+            FRAME = rect
+        else:
+            LAYOUT[p["key"]] = rect + (("frame",) if p["frame"] else ())
+    CLIENT = tuple(meta["client"])
+    LEVELS = tuple(meta["levels"])
 
 
 class El:
@@ -91,7 +72,7 @@ def row_label_name(key):
 
 
 def unit_name(key):
-    return "Lbl_ManaHealUnit" if key == "Lbl_ManaHeal" else f"Lbl_Unit.{key.split('.')[1]}"
+    return "Lbl_ManaHealUnit" if key == "Lbl_ManaHeal" else "Lbl_Unit"
 
 
 def place(el, name):
@@ -102,9 +83,12 @@ def place(el, name):
     return el
 
 
-def placement_style():
-    """The style rules that place each control, one per name."""
-    rules = [".frame { --x: %d; --y: %d; --w: %d; --h: %d; }" % FRAME]
+def placement_style(meta):
+    """The style rules that place each control, one per name, and the
+    client area's size."""
+    use_layout(meta)
+    rules = [":root { --client-w: %d; --client-h: %d; }" % CLIENT,
+             ".frame { --x: %d; --y: %d; --w: %d; --h: %d; }" % FRAME]
     for name, p in LAYOUT.items():
         rules.append('[data-place="%s"] { --x: %d; --y: %d; --w: %d; --h: %d; }' % ((name,) + p[:4]))
     return "\n".join(rules) + "\n"
@@ -137,6 +121,7 @@ def sheet(meta):
     """The sheet's rows, in the figure table's order, each control placed as
     in the window and every input in the entry dialog's tab order. The
     captions are empty: the core fills them in."""
+    use_layout(meta)
     texts = meta["texts"]
     inputs = meta["inputs"]
     by_control = {v["control"]: k for k, v in inputs.items()}
@@ -221,7 +206,7 @@ def steps(f, input_key, inputs):
                                 "data-key": input_key or f["key"], "data-bar": f["bar"],
                                 "aria-label": f"{name} {text}", "tabindex": -1}, text))
         if f["kind"] == "level" and action == "step-down":
-            el.append(El("input", {"type": "range", "min": "1", "max": "99", "step": "1",
+            el.append(El("input", {"type": "range", "min": str(LEVELS[0]), "max": str(LEVELS[1]), "step": "1",
                                    "aria-label": inputs[input_key]["name"], "tabindex": -1,
                                    "data-level": f["bar"]}))
     if f["kind"] == "level":

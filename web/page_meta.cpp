@@ -6,6 +6,7 @@
 #include "profile/Mod_IniFile.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
+#include "rules/layout.h"
 #include "rules/numbers.h"
 #include "texts/program_texts.h"
 #include "texts/web_texts.h"
@@ -91,7 +92,21 @@ json MetaJson() {
       {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
                                        Format00(ORRINWICK_VERSION_MINOR))},
       {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
+  // The window's layout, every control by its key ("Lbl_Status.2"): the
+  // page is set out as the window is, from the same table.
+  json layout = json::array();
+  for (const ControlPlace& p : Layout()) {
+    std::string key = p.name;
+    if (p.index >= 0) key += "." + std::to_string(p.index);
+    const TwipsRect& r = p.rect;
+    layout.push_back({{"key", key},
+                      {"frame", p.within == Within::StatusFrame},
+                      {"rect", {r.left, r.top, r.width, r.height}}});
+  }
   return {{"figures", figures},
+          {"layout", layout},
+          {"client", {kClientWidthTwips, kClientHeightTwips}},
+          {"levels", {kLowestLevel, kHighestLevel}},
           {"entry", entry},
           {"inputs", inputs},
           {"texts", page_texts},

@@ -3,20 +3,114 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 
+#include "rules/layout.h"
 #include "test_support.h"
 #include "tests_list.h"
 
 namespace orrinwick::testing {
 namespace {
 
+// Every control's rectangle in twips as the window has always had it,
+// written out apart from the layout table, so that a change of the table
+// shows here as a moved control.
+struct Golden {
+  const char* name;
+  TwipsRect rect;
+};
+const Golden kGoldenLayout[] = {
+    {"Lbl_ClassLab", {120, 120, 855, 255}},
+    {"Lbl_Class", {1080, 120, 1695, 255}},
+    {"HScr_Class", {2760, 120, 495, 255}},
+    {"Lbl_LVLab", {120, 480, 855, 255}},
+    {"Lbl_LV", {1080, 480, 375, 255}},
+    {"HScr_LV", {1560, 480, 1695, 255}},
+    {"Lbl_BonusLab", {3600, 480, 855, 255}},
+    {"Lbl_Bonus", {4560, 480, 375, 255}},
+    {"Lbl_STAMINALab", {240, 1920, 1095, 255}},
+    {"Lbl_STAMINA", {1440, 1920, 495, 255}},
+    {"Lbl_LIFELab", {240, 2280, 1095, 255}},
+    {"Lbl_LIFE", {1440, 2280, 495, 255}},
+    {"Lbl_RealLife", {1920, 2280, 735, 255}},
+    {"Lbl_MANALab", {240, 2640, 1095, 255}},
+    {"Lbl_MANA", {1440, 2640, 495, 255}},
+    {"Lbl_RealMana", {1920, 2640, 735, 255}},
+    {"Lbl_ManaHealLab", {3120, 3240, 1335, 255}},
+    {"Lbl_ManaHeal", {4440, 3240, 495, 255}},
+    {"Lbl_ManaHealUnit", {4920, 3240, 135, 255}},
+    {"HScr_ManaHeal", {5160, 3240, 495, 255}},
+    {"Lbl_Heal", {5760, 3240, 735, 255}},
+    {"Lbl_Unit", {4920, 2880, 135, 255}},
+    {"Lbl_StatusLab(0)", {240, 360, 1095, 255}},
+    {"Lbl_Status(0)", {1440, 360, 495, 255}},
+    {"HScr_Status(0)", {2160, 360, 495, 255}},
+    {"Lbl_StatusLab(1)", {240, 720, 1095, 255}},
+    {"Lbl_Status(1)", {1440, 720, 495, 255}},
+    {"HScr_Status(1)", {2160, 720, 495, 255}},
+    {"Lbl_StatusLab(2)", {240, 1080, 1095, 255}},
+    {"Lbl_Status(2)", {1440, 1080, 495, 255}},
+    {"HScr_Status(2)", {2160, 1080, 495, 255}},
+    {"Lbl_StatusLab(3)", {240, 1440, 1095, 255}},
+    {"Lbl_Status(3)", {1440, 1440, 495, 255}},
+    {"HScr_Status(3)", {2160, 1440, 495, 255}},
+    {"Lbl_Events(0)", {3120, 960, 735, 255}},
+    {"Chk_Bonus(0)", {3960, 960, 1215, 280}},
+    {"Chk_Life(0)", {5280, 960, 1215, 280}},
+    {"Lbl_Events(1)", {3120, 1320, 735, 255}},
+    {"Chk_Bonus(1)", {3960, 1320, 1215, 280}},
+    {"Chk_Life(1)", {5280, 1320, 1215, 280}},
+    {"Lbl_Events(2)", {3120, 1680, 735, 255}},
+    {"Chk_Bonus(2)", {3960, 1680, 1215, 280}},
+    {"Chk_Life(2)", {5280, 1680, 1215, 280}},
+    {"Lbl_EnchantLab(0)", {3120, 2160, 1335, 255}},
+    {"Lbl_Enchant(0)", {4440, 2160, 495, 255}},
+    {"HScr_Enchant(0)", {5160, 2160, 495, 255}},
+    {"Lbl_EnchantLab(1)", {3120, 2520, 1335, 255}},
+    {"Lbl_Enchant(1)", {4440, 2520, 495, 255}},
+    {"HScr_Enchant(1)", {5160, 2520, 495, 255}},
+    {"Lbl_EnchantLab(2)", {3120, 2880, 1335, 255}},
+    {"Lbl_Enchant(2)", {4440, 2880, 495, 255}},
+    {"HScr_Enchant(2)", {5160, 2880, 495, 255}},
+    {"Fra_Status", {120, 840, 2895, 3015}},
+};
+
 class WindowTests : public QObject {
   Q_OBJECT
 
  private slots:
+  // The window lays itself out from the layout table, and the table holds
+  // every control where it has always been.
+  void ControlsStandWhereTheLayoutTableHasThem() {
+    Harness h;
+    QVERIFY(h.Show());
+    QCOMPARE(Layout().size(), std::size(kGoldenLayout));
+    auto* client = h.window().centralWidget();
+    QCOMPARE(client->size(), QSize(Twips(kClientWidthTwips), Twips(kClientHeightTwips)));
+    auto* frame = h.window().findChild<QGroupBox*>(QStringLiteral("Fra_Status"));
+    QVERIFY(frame != nullptr);
+    for (const ControlPlace& p : Layout()) {
+      QString name = QString::fromLatin1(p.name);
+      if (p.index >= 0) name += QStringLiteral("(%1)").arg(p.index);
+      auto* w = h.window().findChild<QWidget*>(name);
+      QVERIFY2(w != nullptr, qPrintable(name));
+      const TwipsRect& r = p.rect;
+      QCOMPARE(w->geometry(), QRect(Twips(r.left), Twips(r.top), Twips(r.width), Twips(r.height)));
+      QCOMPARE(w->parentWidget(), p.within == Within::StatusFrame ? frame : client);
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        QCOMPARE(bool(label->alignment() & Qt::AlignRight), p.align == TextAlign::Right);
+      }
+      const auto golden = std::find_if(std::begin(kGoldenLayout), std::end(kGoldenLayout),
+                                       [&](const Golden& g) { return name == g.name; });
+      QVERIFY2(golden != std::end(kGoldenLayout), qPrintable(name));
+      QVERIFY2(golden->rect == r, qPrintable(name));
+    }
+  }
+
   void StartsOnTheFirstClassAtLevelOne() {
     Harness h;
     QCOMPARE(h.Text("Lbl_Class"), QStringLiteral("Fenwalker"));
