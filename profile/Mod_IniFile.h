@@ -61,8 +61,8 @@ struct WriteResult {
 // in place makes (safe_rewrite.h).
 struct SaveCopyBeside {
   std::string path;
-  // A regular file (no link) owned by a user who may write the file, and so
-  // could have saved it in place.
+  // A regular file of one name (no link of either kind) owned by a user who
+  // may write the file, and so could have saved it in place.
   bool by_writer = false;
   // Its contents, when by_writer and it can be read (at most
   // Mod_IniFile::kLargestHeldFile bytes).

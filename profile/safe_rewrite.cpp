@@ -929,7 +929,9 @@ std::vector<SaveCopyBeside> CopiesBeside(const std::string& real_path) {
   for (const SideFile& copy : copies) {
     SaveCopyBeside c;
     c.path = copy.path;
-    c.by_writer = S_ISREG(copy.st.st_mode) && MayWrite(copy.st.st_uid, file, real_path);
+    // A save's copy has one name: a second name of some other file is none.
+    c.by_writer = S_ISREG(copy.st.st_mode) && copy.st.st_nlink == 1 &&
+                  MayWrite(copy.st.st_uid, file, real_path);
     if (c.by_writer) c.bytes = ReadCopy(copy);
     found.push_back(std::move(c));
   }

@@ -961,6 +961,7 @@ struct OwnEntryCase {
   const char* holds;  // null: a folder
   bool refused;
   bool named;
+  bool second_name = false;  // a second name of a file elsewhere holding it
 };
 void PrintTo(const OwnEntryCase& c, std::ostream* os) {
   *os << c.name;
@@ -980,6 +981,9 @@ TEST_P(OwnEntryBesideTest, OnlyACharacterFileCounts) {
   const std::string entry = copy.substr(0, copy.size() - 16) + "0000aaaa0000.bak";
   if (c.holds == nullptr) {
     fs::create_directory(entry);
+  } else if (c.second_name) {
+    WriteBytes(dir_ / "elsewhere.st", c.holds);
+    fs::create_hard_link(dir_ / "elsewhere.st", entry);
   } else {
     WriteBytes(entry, c.holds);
   }
@@ -1004,7 +1008,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnEntryCase{"Emptied", "", false, false},
                       OwnEntryCase{"OtherProfileFile", "[Class]\r\nClass-00=x\r\n", false, true},
                       OwnEntryCase{"VersionZero", "[Quillmarsh]\r\nVersion=0\r\n", false, true},
-                      OwnEntryCase{"Folder", nullptr, false, true}),
+                      OwnEntryCase{"Folder", nullptr, false, true},
+                      OwnEntryCase{"SecondNameOfACharacterFile", "[Quillmarsh]\r\nVersion=1\r\n",
+                                   false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Save, change, Load over random builds -----------------------------------
