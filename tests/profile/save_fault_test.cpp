@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -577,14 +578,15 @@ TEST_F(SaveFault, CopyOfASaveStillRunningStays) {
 }
 
 // Another user's copy stays: a save removes only what the caller owns. It
-// counts while that user may write the file (the file's group lets it, or
-// anyone may), and is then named; a copy of a user who may not write the file
-// is no copy of a save of it, neither named nor taken for one.
+// counts while that user may write the file (the file's group or its ACL
+// lets it, or anyone may), and is then named; a copy of a user who may not
+// write the file is no copy of a save of it, neither named nor taken for one.
 struct OtherCopyCase {
   const char* name;
   gid_t group;  // of the file, owned by root; the copy's user is in group 65534
   mode_t mode;
   bool counts;
+  std::string acl = {};  // system.posix_acl_access, when not empty
 };
 void PrintTo(const OtherCopyCase& c, std::ostream* os) {
   *os << c.name;
@@ -594,6 +596,25 @@ const OtherCopyCase kOtherCopyCases[] = {
     {"OfAGroupReader", 65534, 0644, false},
     {"OfAnotherGroup", 0, 0664, false},
     {"OfAnyone", 0, 0666, true},
+    {"NamedInTheAcl", 0, 0640, true,
+     Acl({{kUserObj, 6, kNoId},
+          {kUser, 6, 65534},
+          {kGroupObj, 4, kNoId},
+          {kMask, 6, kNoId},
+          {kOther, 0, kNoId}})},
+    {"NamedInTheAclMaskedOff", 0, 0640, false,
+     Acl({{kUserObj, 6, kNoId},
+          {kUser, 6, 65534},
+          {kGroupObj, 4, kNoId},
+          {kMask, 4, kNoId},
+          {kOther, 0, kNoId}})},
+    // A group entry that matches answers for the user, whatever others may.
+    {"GroupInTheAclWithoutWrite", 0, 0646, false,
+     Acl({{kUserObj, 6, kNoId},
+          {kGroupObj, 4, kNoId},
+          {kGroup, 4, 65534},
+          {kMask, 4, kNoId},
+          {kOther, 6, kNoId}})},
 };
 
 class SaveFaultOtherCopy : public SaveFault, public ::testing::WithParamInterface<OtherCopyCase> {};
@@ -606,6 +627,10 @@ TEST_P(SaveFaultOtherCopy, StaysAndCountsOnlyWhenOfAWriter) {
   WriteBytes(file, before);
   ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
   ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+  if (!c.acl.empty() &&
+      ::setxattr(file.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) {
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  }
   const std::string copy = testing::TearWhileSaving(file, [&] {
     EXPECT_FALSE(Ini_WriteAll({{"s", "k", Repeat("y", 2000)}}, file).ok);
   });
