@@ -9,11 +9,13 @@
 //   the new bytes are flushed into the file itself, so a crash leaves either a
 //   whole file or a whole copy of the old one. The copy is written under a
 //   temporary name and renamed to its ".bak" name once flushed, so a ".bak"
-//   is always whole, and while one lies beside the file a save of it was cut
-//   short. A copy that cannot be removed once the new bytes are flushed is
-//   emptied instead, so that it is no build and no Load takes it for an
-//   interrupted save. A file that cannot be renamed over (mounted onto another, EBUSY,
-//   or across file systems, EXDEV) takes this path too.
+//   is always whole, and while one of a user who may write the file lies
+//   beside it a save of it was cut short (in a folder anyone may write,
+//   anyone may put a file of that name there). A copy that cannot be removed
+//   once the new bytes are flushed is emptied instead, so that it is no build
+//   and no Load takes it for an interrupted save. A file that cannot be
+//   renamed over (mounted onto another, EBUSY, or across file systems, EXDEV)
+//   takes this path too.
 // Temporary names have a fixed length, whatever the target's name. The file
 // operations can be replaced by a test (file_ops.h); that hook, and the random
 // generator that names temporary files, are the state this part keeps.

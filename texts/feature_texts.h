@@ -100,8 +100,8 @@ inline std::string SavedCopyEmptied(std::string_view path, std::string_view copy
 }
 // Load, one line in a box with the application title (the tool: on standard
 // error): beside the file lies something named like the copy an interrupted
-// save leaves, but it is none (no regular file, of a user who may not write
-// the file, or no whole character file); the file loads.
+// save leaves, but it is none (no regular file of one name, of a user who may
+// not write the file, or holding no character file); the file loads.
 inline std::string NotASaveCopy(std::string_view path, std::string_view other) {
   return Fill("「%2」は「%1」への保存が中断されて残ったものではないため、使いませんでした",
               {path, other});
