@@ -219,6 +219,9 @@ bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify)
     // Saved, but a file beside it could not be removed: said, since a copy
     // left there makes Load refuse the file.
     for (const std::string& left : result.left) notify.Notify(texts::SavedButLeft(path, left), "");
+    for (const std::string& copy : result.emptied) {
+      notify.Notify(texts::SavedCopyEmptied(path, copy), "");
+    }
     return true;
   }
   // The reason names what was left beside the file.
@@ -290,23 +293,49 @@ LoadDryRun Reported(const Sheet& sheet, const CharFileTexts& texts, GatheringNot
   return run;
 }
 
+// Whether an entry named like the copy a save in place makes is one: a
+// regular file of a user who may write the file, holding a character file
+// (its version says so, as the save's copy of a character file's old
+// contents does, keys missing or not).
+bool IsSaveCopy(const SaveCopyBeside& copy) {
+  if (!copy.by_writer || !copy.bytes) return false;
+  const std::optional<CharFileTexts> texts = CharFileTextsIn(*copy.bytes);
+  if (!texts) return false;
+  size_t version = 0;
+  while (CharFileKeys()[version].holds != KeyHolds::Version) ++version;
+  const std::optional<std::string> refusal = CheckVersion((*texts)[version]);
+  return !refusal || *refusal != kNotCharFileMessage;
+}
+
 // Reads the file with everything reported on the way (a file that cannot be
 // read, a class section with bad numbers) held back: it joins the refusal
 // box, or is passed on once the build is worked out.
 LoadDryRun FromFile(const Sheet& sheet, const std::string& path, Notifier& notify, Sheet* apply) {
   // A save in place cut short may have left the start of one build and the
   // end of another, which could pass every check: a build nobody saved. The
-  // copy of the old one beside it tells; neither file is touched.
-  if (!path.empty()) {
-    if (const std::vector<std::string> copies = Mod_IniFile::InterruptedSaveCopies(path);
-        !copies.empty()) {
+  // copy of the old one beside it tells; neither file is touched. Only what
+  // such a save leaves counts: a character file, put there by a user who may
+  // write the file. Anything else so named (a link, a file of another user in
+  // a folder anyone may write, one that holds no character file) proves
+  // nothing about the file: it is named in a line of its own, and the file
+  // loads.
+  const std::vector<SaveCopyBeside> beside =
+      path.empty() ? std::vector<SaveCopyBeside>{} : Mod_IniFile::SaveCopiesBeside(path);
+  for (const SaveCopyBeside& copy : beside) {
+    if (IsSaveCopy(copy)) {
       LoadDryRun run;
-      run.result = Refused(texts::InterruptedSave(path, copies.front()), std::nullopt);
+      run.result = Refused(texts::InterruptedSave(path, copy.path), std::nullopt);
       notify.Notify(run.result.error, kLoadErrorCaption);
       return run;
     }
   }
   GatheringNotifier gathered(notify);
+  for (const SaveCopyBeside& other : beside) {
+    // An empty one of a writer is a copy a finished save could not remove
+    // and emptied, which that save said.
+    if (other.by_writer && other.bytes && other.bytes->empty()) continue;
+    gathered.Notify(texts::NotASaveCopy(path, other.path), "");
+  }
   const CharFileTexts texts = ReadTexts(path, gathered);
   return Reported(sheet, texts, gathered, notify, apply);
 }

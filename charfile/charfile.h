@@ -36,7 +36,8 @@ std::vector<IniEntry> CharFileEntries(const SheetState& state);
 // kSaveErrorCaption and returns false; the file is then as it was, unless the
 // box says it holds the new build (which may not survive a power loss) or
 // names a file left beside it. A save that left a file it could not remove
-// says so in a box with the application title and returns true.
+// (or emptied its copy of the old build, which it could not remove) says so
+// in a box with the application title and returns true.
 bool SaveCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
 
 // The bytes SaveCharFile writes for the build to a file that does not exist
@@ -89,7 +90,9 @@ LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Noti
 // Loads `path` into the sheet. Every value is checked on a copy of the sheet
 // first; a refused file is reported in one box captioned kLoadErrorCaption and
 // leaves the sheet exactly as it was. A file beside which an interrupted save
-// left its copy of the old build is refused, the copy named.
+// left its copy of the old build is refused, the copy named; anything else
+// named like such a copy is named in a line with the application title, and
+// the file loads.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
 
 // Loads the bytes of a character file called `name` as LoadCharFile loads a

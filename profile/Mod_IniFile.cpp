@@ -257,13 +257,24 @@ std::vector<std::string> Ini_ReadAllHeld(const std::vector<IniKey>& keys, std::s
   return Ini_ReadAllFrom(keys, bytes);
 }
 
-std::vector<std::string> InterruptedSaveCopies(std::string_view file) {
+std::vector<SaveCopyBeside> SaveCopiesBeside(std::string_view file) {
   // The saves worked beside the real file, links resolved.
   char* real = ::realpath(ResolvePath(file).c_str(), nullptr);
   if (real == nullptr) return {};
   const std::string path = real;
   std::free(real);
   return profile_detail::CopiesBeside(path);
+}
+
+std::vector<std::string> InterruptedSaveCopies(std::string_view file) {
+  std::vector<std::string> paths;
+  for (SaveCopyBeside& copy : SaveCopiesBeside(file)) {
+    // An empty one is a copy a save emptied once it was done with it.
+    if (copy.by_writer && !(copy.bytes && copy.bytes->empty())) {
+      paths.push_back(std::move(copy.path));
+    }
+  }
+  return paths;
 }
 
 WriteResult Ini_Write(std::string_view section, std::string_view key, std::string_view value,
@@ -338,12 +349,13 @@ WriteResult WriteAllOrThrow(const std::vector<IniEntry>& entries, std::string_vi
   profile_detail::Unpin(target.path);
   if (!outcome.ok) {
     CacheForget(target.path);
-    return WriteResult{false, outcome.reason, outcome.holds_new, outcome.left};
+    return WriteResult{false, outcome.reason, outcome.holds_new, outcome.left, {}};
   }
 
   CacheStore(target.path, FileId::Of(outcome.st), std::move(written));
   WriteResult result;
   result.left = outcome.left;
+  result.emptied = outcome.emptied;
   return result;
 }
 

@@ -50,7 +50,23 @@ struct WriteResult {
   // its copy of the old contents, or an older copy it superseded. A failure's
   // reason names them too.
   std::vector<std::string> left;
+  // The write's copies of the old contents that could not be removed once the
+  // new contents were flushed, and were emptied instead: no build, they make
+  // no Load refuse the file.
+  std::vector<std::string> emptied;
   explicit operator bool() const { return ok; }
+};
+
+// An entry beside a file named like the copy of its old contents that a save
+// in place makes (safe_rewrite.h).
+struct SaveCopyBeside {
+  std::string path;
+  // A regular file of one name (no link of either kind) owned by a user who
+  // may write the file, and so could have saved it in place.
+  bool by_writer = false;
+  // Its contents, when by_writer and it can be read (at most
+  // Mod_IniFile::kLargestHeldFile bytes).
+  std::optional<std::string> bytes;
 };
 
 struct IniEntry {
@@ -136,8 +152,13 @@ std::vector<std::string> Ini_ReadAllHeld(const std::vector<IniKey>& keys, std::s
 // file left beside it when they were cut short, newest first, found in the
 // file's real folder (links resolved); none for a missing file. While one
 // lies there the file may hold the start of one build and the end of
-// another. Nothing is changed.
+// another. Only regular files of users who may write the file count (anyone
+// may put a file of that name into a folder that anyone may write), and no
+// empty one (a copy a save emptied once done with it). Nothing is changed.
 std::vector<std::string> InterruptedSaveCopies(std::string_view file);
+// Every entry beside file named like such a copy, newest first, with what
+// tells a save's copy from anything else so named. Nothing is changed.
+std::vector<SaveCopyBeside> SaveCopiesBeside(std::string_view file);
 
 // Stores value under key in section of file, creating the file, the section
 // (at the end of the file) and the key (at the end of its section) as needed;

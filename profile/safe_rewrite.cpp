@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -30,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "profile/Mod_IniFile.h"
 #include "profile/file_cache.h"
 #include "profile/file_ops.h"
 #include "texts/feature_texts.h"
@@ -123,14 +126,15 @@ std::string SideName(const std::string& folder, std::string_view name, std::stri
          std::string(end);
 }
 
-// The regular files beside name in folder that saves of it made, those ending
-// in end (".tmp" or ".bak"), with their stat.
+// The entries beside name in folder named like the files saves of it make,
+// those ending in end (".tmp" or ".bak"), with their stat (lstat): regular
+// files only, unless any_kind.
 struct SideFile {
   std::string path;
   struct stat st {};
 };
 std::vector<SideFile> SideFiles(const std::string& folder, std::string_view name,
-                                std::string_view end) {
+                                std::string_view end, bool any_kind = false) {
   std::vector<SideFile> found;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return found;
@@ -145,7 +149,7 @@ std::vector<SideFile> SideFiles(const std::string& folder, std::string_view name
     if (tag.find_first_not_of(kHex) != std::string_view::npos) continue;
     SideFile file;
     file.path = folder + "/" + std::string(n);
-    if (::lstat(file.path.c_str(), &file.st) == 0 && S_ISREG(file.st.st_mode)) {
+    if (::lstat(file.path.c_str(), &file.st) == 0 && (any_kind || S_ISREG(file.st.st_mode))) {
       found.push_back(std::move(file));
     }
   }
@@ -156,12 +160,119 @@ std::vector<SideFile> SideFiles(const std::string& folder, std::string_view name
 // A save killed between creating its temporary file and the rename leaves
 // that file behind. One that has not been touched for ten minutes belongs to
 // no save still running (a save takes milliseconds), so the next save of the
-// same file clears it away.
+// same file clears it away; only the caller's own: in a folder anyone may
+// write, another user's file named so is none of this program's business.
 void RemoveStaleTemps(FileOps& ops, const std::string& folder, std::string_view name) {
   const std::time_t now = std::time(nullptr);
   for (const SideFile& temp : SideFiles(folder, name, kTempEnd)) {
-    if (now - temp.st.st_mtime > 600) ops.Remove(temp.path);
+    if (temp.st.st_uid == ::geteuid() && now - temp.st.st_mtime > 600) ops.Remove(temp.path);
   }
+}
+
+// ---- who may write a file --------------------------------------------------
+
+// Whether the user uid is a member of the group gid: as the user's own group,
+// or as one the group database lists the user in.
+bool InGroup(uid_t uid, gid_t gid) {
+#if defined(__EMSCRIPTEN__)
+  // The browser's file system has no users but the one.
+  return uid == ::geteuid() && gid == ::getegid();
+#else
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  while (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (std::size_t{1} << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr) return false;
+  if (pw.pw_gid == gid) return true;
+  std::vector<gid_t> groups(64);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int count = static_cast<int>(groups.size());
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
+      groups.resize(static_cast<std::size_t>(count));
+      return std::find(groups.begin(), groups.end(), gid) != groups.end();
+    }
+    groups.resize(static_cast<std::size_t>(std::max(count, 1)) * 2);
+  }
+  return false;
+#endif
+}
+
+// The entries of a file's access ACL (system.posix_acl_access, version 2),
+// empty when it has none.
+struct AclEntry {
+  std::uint16_t tag = 0;
+  std::uint16_t perm = 0;
+  std::uint32_t id = 0;
+};
+constexpr std::uint16_t kAclUser = 0x02;
+constexpr std::uint16_t kAclGroupObj = 0x04;
+constexpr std::uint16_t kAclGroup = 0x08;
+constexpr std::uint16_t kAclWrite = 0x02;
+
+std::vector<AclEntry> AccessAcl(const std::string& path) {
+  std::vector<AclEntry> entries;
+#if ORRINWICK_HAVE_XATTR
+  std::string bytes(4 + 8 * 64, '\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t n =
+        ::lgetxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return entries;
+    bytes.resize(bytes.size() * 4);
+  }
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  if (bytes.size() < 4 || u16(0) != 2 || u16(2) != 0 || (bytes.size() - 4) % 8 != 0) {
+    return entries;
+  }
+  for (std::size_t at = 4; at < bytes.size(); at += 8) {
+    entries.push_back(
+        {u16(at), u16(at + 2),
+         static_cast<std::uint32_t>(u16(at + 4)) | static_cast<std::uint32_t>(u16(at + 6)) << 16});
+  }
+#else
+  (void)path;
+#endif
+  return entries;
+}
+
+// Whether the user uid may write the file at path, of stat st, as the kernel
+// decides for a write-only open: root and the owner may (the owner can give
+// itself the right), then a user the ACL names, then the groups the user is
+// in (the file's own, or one the ACL names; where any of them matches, the
+// answer is theirs), then others. With an ACL the mode's group bits are its
+// mask. Read-only mounts and immutable files aside: they stop every user.
+bool MayWrite(uid_t uid, const struct stat& st, const std::string& path) {
+  if (uid == 0 || uid == st.st_uid) return true;
+  const bool mask = (st.st_mode & S_IWGRP) != 0;
+  const std::vector<AclEntry> acl = AccessAcl(path);
+  for (const AclEntry& e : acl) {
+    if (e.tag == kAclUser && e.id == uid) return (e.perm & kAclWrite) != 0 && mask;
+  }
+  bool group_matched = false;
+  bool group_writes = false;
+  if (acl.empty()) {
+    if (InGroup(uid, st.st_gid)) return mask;
+  } else {
+    for (const AclEntry& e : acl) {
+      const bool named = e.tag == kAclGroup;
+      if ((e.tag == kAclGroupObj || named) && InGroup(uid, named ? e.id : st.st_gid)) {
+        group_matched = true;
+        group_writes = group_writes || (e.perm & kAclWrite) != 0;
+      }
+    }
+    if (group_matched) return group_writes && mask;
+  }
+  return (st.st_mode & S_IWOTH) != 0;
 }
 
 std::string NotAFile(const struct stat& st) {
@@ -493,20 +604,40 @@ int GiveCopyName(const Rewrite& r, const std::string& temp, std::string& copy) {
   return EEXIST;
 }
 
+// A descriptor closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // A whole, flushed copy of the old contents beside the file, its folder
 // entry on the disk too. It is written under a temporary name and given its
 // ".bak" name only once flushed, so that a ".bak" is always whole: a kill
 // meanwhile leaves a temporary file, which is no build and which a later save
-// clears away. 0 or the errno.
-int MakeCopy(const Rewrite& r, const std::string& old_bytes, std::string& copy,
+// clears away. The copy stays open in copy_fd, so that it can still be
+// emptied should it not be removable. 0 or the errno.
+int MakeCopy(const Rewrite& r, const std::string& old_bytes, std::string& copy, Fd& copy_fd,
              std::vector<std::string>& left) {
   std::string temp;
-  const int fd = CreateBeside(r, kTempEnd, 0600, temp);
+  copy_fd.Reset(CreateBeside(r, kTempEnd, 0600, temp));
+  const int fd = copy_fd.get();
   if (fd < 0) return errno;
   ProtectCopy(fd, r.target.st);
   int err = WriteAll(r.ops, fd, old_bytes);
   if (err == 0 && r.ops.Flush(fd) != 0) err = errno;
-  ::close(fd);
   if (err == 0) err = GiveCopyName(r, temp, copy);
   if (err != 0) {
     RemoveSide(r.ops, temp, left);
@@ -518,6 +649,18 @@ int MakeCopy(const Rewrite& r, const std::string& old_bytes, std::string& copy,
     return err;
   }
   return 0;
+}
+
+// A copy of old contents that is no longer needed, the file being whole: it
+// goes, or, where it cannot be removed (a folder made read-only meanwhile),
+// it is emptied through fd, its descriptor, so that it holds no build and no
+// Load takes it for the copy of an interrupted save. True when emptied; one
+// neither removed nor emptied goes into left.
+bool RemoveOrEmpty(FileOps& ops, const std::string& path, int fd, std::vector<std::string>& left) {
+  if (ops.Remove(path) == 0 || errno == ENOENT) return false;
+  if (fd >= 0 && ops.Truncate(fd, 0) == 0 && ops.Flush(fd) == 0) return true;
+  left.push_back(path);
+  return false;
 }
 
 Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old_bytes) {
@@ -532,7 +675,8 @@ Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old
   // 1. The copy of the old contents, before the file is touched.
   Outcome outcome;
   std::string copy;
-  if (const int err = MakeCopy(r, old_bytes, copy, outcome.left)) {
+  Fd copy_fd;
+  if (const int err = MakeCopy(r, old_bytes, copy, copy_fd, outcome.left)) {
     return Fail(err, std::move(outcome.left));
   }
 
@@ -542,7 +686,8 @@ Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old
     if (WriteInto(r.ops, r.target.fd, old_bytes) != 0) {
       return Fail(texts::OldContentsKept(SystemMessage(err), copy), std::move(outcome.left));
     }
-    RemoveSide(r.ops, copy, outcome.left);
+    // The file is whole again; a copy that stays, emptied, is still named.
+    if (RemoveOrEmpty(r.ops, copy, copy_fd.get(), outcome.left)) outcome.left.push_back(copy);
     [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
     return Fail(err, std::move(outcome.left));
   }
@@ -555,7 +700,7 @@ Outcome InPlace(const Rewrite& r, std::string_view bytes, const std::string& old
       ::fchmod(r.target.fd, r.target.st.st_mode & 07777) == 0) {
     ::fstat(r.target.fd, &outcome.st);
   }
-  RemoveSide(r.ops, copy, outcome.left);
+  if (RemoveOrEmpty(r.ops, copy, copy_fd.get(), outcome.left)) outcome.emptied.push_back(copy);
   [[maybe_unused]] const int ignored = r.ops.FlushFolder(r.folder);
   return outcome;
 }
@@ -613,23 +758,62 @@ Renamed ByRename(const Rewrite& r, std::string_view bytes, Outcome& outcome) {
 
 // Copies of the old contents that saves in place of this file left when they
 // were cut short. The save that just succeeded made the file whole again, so
-// they are superseded: the caller's own go, another user's stay. What stays
-// is named in the report, since a Load refuses the file while a copy lies
-// beside it.
-void RemoveSupersededCopies(const Rewrite& r, std::vector<std::string>& left) {
+// they are superseded: the caller's own go (or, where they cannot, are
+// emptied), another user's stay. What stays of a user who may write the file
+// is named in the report, since a Load refuses the file while such a copy
+// lies beside it; a file of anyone else is no copy of a save, and is left
+// alone unnamed.
+void RemoveSupersededCopies(const Rewrite& r, const struct stat& st, Outcome& outcome) {
   // A save in place of the file that is still running holds its lock (a save
   // in place here holds it already), and its copy is no leftover.
   if (r.target.fd >= 0 && ::flock(r.target.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     return;
   }
+  const auto listed = [](const std::vector<std::string>& paths, const std::string& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+  };
   for (const SideFile& copy : SideFiles(r.folder, r.name, kCopyEnd)) {
-    if (std::find(left.begin(), left.end(), copy.path) != left.end()) continue;
+    if (listed(outcome.left, copy.path) || listed(outcome.emptied, copy.path)) continue;
     if (copy.st.st_uid != ::geteuid()) {
-      left.push_back(copy.path);
+      if (MayWrite(copy.st.st_uid, st, r.target.path)) outcome.left.push_back(copy.path);
       continue;
     }
-    RemoveSide(r.ops, copy.path, left);
+    // Opened to be emptied should it stay: the same file as listed, no link.
+    Fd fd;
+    fd.Reset(::open(copy.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat now {};
+    if (fd.get() >= 0 && (::fstat(fd.get(), &now) != 0 || now.st_dev != copy.st.st_dev ||
+                          now.st_ino != copy.st.st_ino || !S_ISREG(now.st_mode))) {
+      fd.Reset(-1);
+    }
+    if (RemoveOrEmpty(r.ops, copy.path, fd.get(), outcome.left)) {
+      outcome.emptied.push_back(copy.path);
+    }
   }
+}
+
+// The bytes of a copy listed as copy, read without following a link or
+// waiting on a FIFO put in its place; nothing over kLargestHeldFile bytes.
+std::optional<std::string> ReadCopy(const SideFile& copy) {
+  Fd fd;
+  fd.Reset(::open(copy.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_dev != copy.st.st_dev || st.st_ino != copy.st.st_ino ||
+      static_cast<std::uint64_t>(st.st_size) > Mod_IniFile::kLargestHeldFile) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > Mod_IniFile::kLargestHeldFile) return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -722,14 +906,16 @@ Outcome Replace(Target& target, std::string_view bytes, const std::string* old_b
   }
   target.created = false;  // it holds the save now
   RemoveStaleTemps(r.ops, r.folder, r.name);
-  RemoveSupersededCopies(r, outcome.left);
+  RemoveSupersededCopies(r, outcome.st, outcome);
   return outcome;
 }
 
-std::vector<std::string> CopiesBeside(const std::string& real_path) {
+std::vector<SaveCopyBeside> CopiesBeside(const std::string& real_path) {
   std::string folder, name;
   SplitPath(real_path, folder, name);
-  std::vector<SideFile> copies = SideFiles(folder, name, kCopyEnd);
+  struct stat file {};
+  if (::stat(real_path.c_str(), &file) != 0) return {};
+  std::vector<SideFile> copies = SideFiles(folder, name, kCopyEnd, true);
   std::sort(copies.begin(), copies.end(), [](const SideFile& a, const SideFile& b) {
     if (a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec)
       return a.st.st_mtim.tv_sec > b.st.st_mtim.tv_sec;
@@ -738,10 +924,18 @@ std::vector<std::string> CopiesBeside(const std::string& real_path) {
     }
     return a.path < b.path;
   });
-  std::vector<std::string> paths;
-  paths.reserve(copies.size());
-  for (SideFile& copy : copies) paths.push_back(std::move(copy.path));
-  return paths;
+  std::vector<SaveCopyBeside> found;
+  found.reserve(copies.size());
+  for (const SideFile& copy : copies) {
+    SaveCopyBeside c;
+    c.path = copy.path;
+    // A save's copy has one name: a second name of some other file is none.
+    c.by_writer = S_ISREG(copy.st.st_mode) && copy.st.st_nlink == 1 &&
+                  MayWrite(copy.st.st_uid, file, real_path);
+    if (c.by_writer) c.bytes = ReadCopy(copy);
+    found.push_back(std::move(c));
+  }
+  return found;
 }
 
 }  // namespace orrinwick::profile_detail

@@ -9,9 +9,13 @@
 //   the new bytes are flushed into the file itself, so a crash leaves either a
 //   whole file or a whole copy of the old one. The copy is written under a
 //   temporary name and renamed to its ".bak" name once flushed, so a ".bak"
-//   is always whole, and while one lies beside the file a save of it was cut
-//   short. A file that cannot be renamed over (mounted onto another, EBUSY,
-//   or across file systems, EXDEV) takes this path too.
+//   is always whole, and while one of a user who may write the file lies
+//   beside it a save of it was cut short (in a folder anyone may write,
+//   anyone may put a file of that name there). A copy that cannot be removed
+//   once the new bytes are flushed is emptied instead, so that it is no build
+//   and no Load takes it for an interrupted save. A file that cannot be
+//   renamed over (mounted onto another, EBUSY, or across file systems, EXDEV)
+//   takes this path too.
 // Temporary names have a fixed length, whatever the target's name. The file
 // operations can be replaced by a test (file_ops.h); that hook, and the random
 // generator that names temporary files, are the state this part keeps.
@@ -23,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "profile/Mod_IniFile.h"
 #include "texts/feature_texts.h"
 
 namespace orrinwick::profile_detail {
@@ -62,6 +67,9 @@ struct Outcome {
   // What could not be removed from beside the target: the save's temporary
   // file or copy, or older copies it superseded. A failure's reason names them.
   std::vector<std::string> left;
+  // The save's copies of old contents that could not be removed after the
+  // new bytes were flushed, and were emptied instead.
+  std::vector<std::string> emptied;
   struct stat st {};  // the file as it is after the save
 };
 
@@ -71,11 +79,12 @@ struct Outcome {
 // reason names: a copy of the old contents that could not be put back, files
 // that could not be removed. A write past the file size limit fails (EFBIG)
 // rather than ends the program. On success, the copies that interrupted saves
-// of the file left and that the caller owns are removed.
+// of the file left and that the caller owns are removed. A save removes only
+// files the caller owns: another user's stay, whatever their names.
 Outcome Replace(Target& target, std::string_view bytes, const std::string* old_bytes);
 
-// The copies of old contents (".bak") beside the file at real_path, newest
-// first.
-std::vector<std::string> CopiesBeside(const std::string& real_path);
+// The entries named like copies of old contents beside the file at
+// real_path, newest first (Mod_IniFile::SaveCopiesBeside). Nothing is changed.
+std::vector<SaveCopyBeside> CopiesBeside(const std::string& real_path);
 
 }  // namespace orrinwick::profile_detail

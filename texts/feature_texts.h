@@ -92,6 +92,20 @@ inline std::string SavedNotFlushed(std::string_view path, std::string_view reaso
 inline std::string SavedButLeft(std::string_view path, std::string_view left) {
   return Fill("「%1」に保存しましたが、「%2」を削除できません", {path, left});
 }
+// Save, in a box with the application title: the build is saved, but the
+// save's copy of the old build could not be removed, and was emptied instead,
+// so that it keeps no Load from the file.
+inline std::string SavedCopyEmptied(std::string_view path, std::string_view copy) {
+  return Fill("「%1」に保存しましたが、「%2」を削除できないため、空にしました", {path, copy});
+}
+// Load, one line in a box with the application title (the tool: on standard
+// error): beside the file lies something named like the copy an interrupted
+// save leaves, but it is none (no regular file of one name, of a user who may
+// not write the file, or holding no character file); the file loads.
+inline std::string NotASaveCopy(std::string_view path, std::string_view other) {
+  return Fill("「%2」は「%1」への保存が中断されて残ったものではないため、使いませんでした",
+              {path, other});
+}
 // Load, in a box captioned kLoadErrorCaption: a save in place of the file was
 // cut short, and the copy of its old contents lies beside it.
 inline std::string InterruptedSave(std::string_view path, std::string_view copy) {

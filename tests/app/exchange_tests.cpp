@@ -439,6 +439,40 @@ class ExchangeTests : public QObject {
     QCOMPARE(ReadBytes(copy), std::string(kLoadedFile));
   }
 
+  // Beside the file, a link named like the copy an interrupted save leaves,
+  // which no save makes: by Load and by a drop, the file loads and one box
+  // with the application title names the link.
+  void StrangerBesideIsNamedAndTheFileLoads_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("Load") << false;
+    QTest::newRow("drop") << true;
+  }
+  void StrangerBesideIsNamedAndTheFileLoads() {
+    QFETCH(bool, drop);
+    Harness h;
+    QVERIFY(h.Show());
+    const std::string file = WriteFile(h, "beside.st", kLoadedFile).toStdString();
+    Load(h, file);
+    const SheetState loaded = h.window().sheet().Snapshot();
+    MakeBuild(h);
+    const std::string copy = TearWhileSaving(
+        file, [&] { QVERIFY(!SaveCharFile(h.window().sheet(), file, h.notifier)); });
+    QVERIFY(!copy.empty());
+    std::filesystem::rename(copy, file);
+    const std::string link = copy.substr(0, copy.size() - 16) + "00000000000c.bak";
+    std::filesystem::create_symlink(file, link);
+    h.notifier.boxes.clear();
+    if (drop) {
+      QVERIFY(Drop(h, {QUrl::fromLocalFile(QString::fromStdString(file))}));
+    } else {
+      Load(h, file);
+    }
+    QCOMPARE(h.notifier.boxes.size(), size_t{1});
+    QCOMPARE(h.notifier.boxes[0].text, texts::NotASaveCopy(file, link));
+    QCOMPARE(h.notifier.boxes[0].caption, std::string());
+    QCOMPARE(Differs(h, loaded), QString());
+  }
+
   void DroppingAnythingElseDoesNothing_data() {
     QTest::addColumn<QString>("what");
     for (const char* what : {"folder", "two files", "text", "missing file", "remote file"})

@@ -1,8 +1,12 @@
 #include "charfile/charfile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -721,9 +725,12 @@ TEST_P(DiskFaultSaveTest, BoxSaysWhatTheFileHolds) {
   ASSERT_EQ(rec_.boxes.size(), 1u);
   if (c.holds_new) {
     EXPECT_NE(ReadBytes(path), old);
+    // A copy that could not be removed was emptied, and the box says so.
     const testing::Box want =
         saved
-            ? testing::Box{texts::SavedButLeft(path, left), ""}
+            ? testing::Box{std::string(c.end) == ".bak" ? texts::SavedCopyEmptied(path, left)
+                                                        : texts::SavedButLeft(path, left),
+                           ""}
             : testing::Box{texts::SavedNotFlushed(
                                path, left.empty() ? std::string("Input/output error")
                                                   : texts::LeftBeside("Input/output error", left)),
@@ -737,6 +744,14 @@ TEST_P(DiskFaultSaveTest, BoxSaysWhatTheFileHolds) {
     if (!left.empty()) {
       EXPECT_NE(rec_.boxes[0].text.find(left), std::string::npos);
     }
+  }
+  if (saved) {
+    // A finished save is no interrupted one: the next Load takes the new build.
+    const CharFileTexts built = CharFileTextsOf(sheet_.State());
+    Set(Ctl::HScr_LV, 0, 30);
+    rec_.boxes.clear();
+    ExpectLoaded(path);
+    EXPECT_EQ(CharFileTextsOf(sheet_.State()), built);
   }
 }
 
@@ -802,6 +817,201 @@ INSTANTIATE_TEST_SUITE_P(Ways, TornFileTest,
                                            TornCase{"CompareReference", LoadBy::kTryLoad},
                                            TornCase{"ThroughALink", LoadBy::kLoadThroughLink}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files named like a save's copy that are none ------------------------------
+
+// What another user may put beside a file in a folder anyone may write, with
+// the sticky bit (as the system's folder for temporary files) or without: an
+// entry named like the copy an interrupted save of the file leaves. Unless it
+// is what such a save leaves (a character file of a user who may write the
+// file), it proves nothing about the file: the file loads, the stranger is
+// named in one line, and the owner's save leaves it as it is.
+enum class Plant { kEmptyFile, kOtherBuild, kLinkToTheFile };
+struct PlantCase {
+  const char* name;
+  mode_t folder;
+  Plant plant;
+};
+void PrintTo(const PlantCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlantedCopyTest : public CharFileTest, public ::testing::WithParamInterface<PlantCase> {};
+
+// Runs body in a child that has become nobody:nogroup with no other groups;
+// what it returns, or why it could not run.
+std::string AsNobody(const std::function<std::string()>& body) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return "no user nobody";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out = "cannot become nobody";
+    if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+        ::setresuid(uid, uid, uid) == 0) {
+      out = body();
+    }
+    if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+  return got;
+}
+
+TEST_P(PlantedCopyTest, FileLoadsAndTheStrangerIsNamedAndKept) {
+  const PlantCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  // getpwnam's answer lives until its next call.
+  const passwd* found = ::getpwnam("nobody");
+  if (found == nullptr) GTEST_SKIP() << "no user nobody";
+  const passwd nobody = *found;
+  found = ::getpwnam("daemon");
+  if (found == nullptr) GTEST_SKIP() << "no user daemon";
+  const passwd planter = *found;
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  const std::string folder = dir_ / "shared";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+  const std::string path = folder + "/build.st";
+  WriteBytes(path, FileText(ValidFile()));
+  // The name a save in place gives its copy of this file, from a save torn
+  // and put back.
+  MakeDistinct();
+  const std::string copy =
+      testing::TearWhileSaving(path, [&] { EXPECT_FALSE(SaveCharFile(sheet_, path, rec_)); });
+  ASSERT_FALSE(copy.empty());
+  fs::rename(copy, path);
+  ASSERT_EQ(ReadBytes(path), FileText(ValidFile()));
+  ASSERT_EQ(::chown(path.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+  // The other user's plant, under a name of the same form.
+  const std::string planted = copy.substr(0, copy.size() - 16) + "5eed5eed5eed.bak";
+  switch (c.plant) {
+    case Plant::kEmptyFile:
+      WriteBytes(planted, "");
+      break;
+    case Plant::kOtherBuild:
+      WriteBytes(planted, FileText(With(ValidFile(), "Status", "LV", "50")));
+      break;
+    case Plant::kLinkToTheFile:
+      fs::create_symlink(path, planted);
+      break;
+  }
+  ASSERT_EQ(::lchown(planted.c_str(), planter.pw_uid, planter.pw_gid), 0);
+  const std::string planted_bytes = ReadBytes(planted);
+  struct stat plant_before {};
+  ASSERT_EQ(::lstat(planted.c_str(), &plant_before), 0);
+
+  // The owner loads, saves a level 12 build and loads again.
+  const std::string got = AsNobody([&] {
+    std::string out;
+    const auto load = [&] {
+      rec_.boxes.clear();
+      const LoadResult r = LoadCharFile(sheet_, path, rec_);
+      out += r.ok ? "loaded at " + sheet_.State().Lbl_LV + "\n" : "refused\n";
+      for (const Box& b : rec_.boxes) out += "box: " + b.text + " | " + b.caption + "\n";
+    };
+    load();
+    Set(Ctl::HScr_LV, 0, 12);
+    rec_.boxes.clear();
+    out += SaveCharFile(sheet_, path, rec_) ? "saved\n" : "not saved\n";
+    for (const Box& b : rec_.boxes) out += "box: " + b.text + " | " + b.caption + "\n";
+    load();
+    return out;
+  });
+  const std::string named = "box: " + texts::NotASaveCopy(path, planted) + " | \n";
+  EXPECT_EQ(got, "loaded at 10\n" + named + "saved\nloaded at 12\n" + named);
+  struct stat plant_after {};
+  ASSERT_EQ(::lstat(planted.c_str(), &plant_after), 0) << "the save removed the plant";
+  EXPECT_EQ(plant_after.st_ino, plant_before.st_ino);
+  EXPECT_EQ(ReadBytes(planted), c.plant == Plant::kLinkToTheFile ? ReadBytes(path) : planted_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, PlantedCopyTest,
+    ::testing::Values(PlantCase{"EmptyFileInAStickyFolder", 01777, Plant::kEmptyFile},
+                      PlantCase{"OtherBuildInAStickyFolder", 01777, Plant::kOtherBuild},
+                      PlantCase{"LinkInAStickyFolder", 01777, Plant::kLinkToTheFile},
+                      PlantCase{"EmptyFileInAnOpenFolder", 0777, Plant::kEmptyFile},
+                      PlantCase{"OtherBuildInAnOpenFolder", 0777, Plant::kOtherBuild},
+                      PlantCase{"LinkInAnOpenFolder", 0777, Plant::kLinkToTheFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Of the entries named like a save's copy beside a file, only a character
+// file of its writer is one; an empty one is what a finished save that could
+// not remove its copy leaves. Each as the file's own user, so no other user is
+// needed.
+struct OwnEntryCase {
+  const char* name;
+  const char* holds;  // null: a folder
+  bool refused;
+  bool named;
+  bool second_name = false;  // a second name of a file elsewhere holding it
+};
+void PrintTo(const OwnEntryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OwnEntryBesideTest : public CharFileTest,
+                           public ::testing::WithParamInterface<OwnEntryCase> {};
+
+TEST_P(OwnEntryBesideTest, OnlyACharacterFileCounts) {
+  const OwnEntryCase& c = GetParam();
+  const std::string path = Write(ValidFile());
+  MakeDistinct();
+  const std::string copy =
+      testing::TearWhileSaving(path, [&] { EXPECT_FALSE(SaveCharFile(sheet_, path, rec_)); });
+  ASSERT_FALSE(copy.empty());
+  fs::rename(copy, path);
+  const std::string entry = copy.substr(0, copy.size() - 16) + "0000aaaa0000.bak";
+  if (c.holds == nullptr) {
+    fs::create_directory(entry);
+  } else if (c.second_name) {
+    WriteBytes(dir_ / "elsewhere.st", c.holds);
+    fs::create_hard_link(dir_ / "elsewhere.st", entry);
+  } else {
+    WriteBytes(entry, c.holds);
+  }
+  rec_.boxes.clear();
+  if (c.refused) {
+    ExpectRefused(path, texts::InterruptedSave(path, entry));
+    return;
+  }
+  const LoadResult r = LoadCharFile(sheet_, path, rec_);
+  EXPECT_TRUE(r.ok) << r.error;
+  std::vector<Box> want;
+  if (c.named) want.push_back({texts::NotASaveCopy(path, entry), ""});
+  EXPECT_EQ(rec_.boxes, want);
+  EXPECT_EQ(sheet_.State().Lbl_LV, "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OwnEntryBesideTest,
+    ::testing::Values(OwnEntryCase{"CharacterFile", "[Quillmarsh]\r\nVersion=1\r\n", true, false},
+                      OwnEntryCase{"NewerCharacterFile", "[Quillmarsh]\r\nVersion=2\r\n", true,
+                                   false},
+                      OwnEntryCase{"Emptied", "", false, false},
+                      OwnEntryCase{"OtherProfileFile", "[Class]\r\nClass-00=x\r\n", false, true},
+                      OwnEntryCase{"VersionZero", "[Quillmarsh]\r\nVersion=0\r\n", false, true},
+                      OwnEntryCase{"Folder", nullptr, false, true},
+                      OwnEntryCase{"SecondNameOfACharacterFile", "[Quillmarsh]\r\nVersion=1\r\n",
+                                   false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Save, change, Load over random builds -----------------------------------
 

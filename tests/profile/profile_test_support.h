@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -113,6 +115,29 @@ std::vector<std::tuple<Case, Enc>> BothEncodings(const Case (&cases)[N]) {
     if (!c.utf8_only) rows.emplace_back(c, Enc::Cp932);
   }
   return rows;
+}
+
+// A POSIX ACL in the form the kernel keeps it as system.posix_acl_*: version
+// 2, then (tag, permissions, id) for each entry, in tag order.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t perm;
+  std::uint32_t id;
+};
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08,
+                        kMask = 0x10, kOther = 0x20;
+constexpr std::uint32_t kNoId = 0xffffffffu;
+
+inline std::string Acl(std::initializer_list<AclEntry> entries) {
+  std::string out;
+  const std::uint32_t version = 2;
+  out.append(reinterpret_cast<const char*>(&version), sizeof version);
+  for (const AclEntry& e : entries) {
+    out.append(reinterpret_cast<const char*>(&e.tag), 2);
+    out.append(reinterpret_cast<const char*>(&e.perm), 2);
+    out.append(reinterpret_cast<const char*>(&e.id), 4);
+  }
+  return out;
 }
 
 inline std::string Repeat(const std::string& piece, int times) {

@@ -9,11 +9,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -84,6 +86,7 @@ class FaultyOps final : public FileOps {
 
 const std::string kOld = "[s]\r\nk=old\r\n";
 const std::string kNew = "[s]\r\nk=new\r\n";
+const std::string kEmpty;
 
 class SaveFault : public ProfileTest {
  protected:
@@ -326,31 +329,52 @@ struct LeftCase {
   bool ok;
   const char* end;           // of the one file left: ".tmp" or ".bak"
   const std::string* holds;  // what the file left holds, null for anything
+  // The copy, not removed, was emptied: a save that succeeded reports it as
+  // emptied rather than left, and it is no copy of an interrupted save.
+  bool emptied;
 };
 void PrintTo(const LeftCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// In place, Truncate 1 cuts the file itself, Truncate 2 empties the copy.
 const LeftCase kLeftCases[] = {
     {"TemporaryFileAfterAFailedRename",
      false,
      {{Op::Rename, 1, 1, EACCES}, {Op::Remove, 1, 0, EACCES}},
      false,
      ".tmp",
-     &kNew},
-    {"CopyAfterASave", true, {{Op::Remove, 1, 0, EACCES}}, true, ".bak", &kOld},
+     &kNew,
+     false},
+    {"CopyAfterASave", true, {{Op::Remove, 1, 0, EACCES}}, true, ".bak", &kEmpty, true},
+    {"CopyAfterASaveNotEmptied",
+     true,
+     {{Op::Remove, 1, 0, EACCES}, {Op::Truncate, 2, 0, EIO}},
+     true,
+     ".bak",
+     &kOld,
+     false},
+    {"CopyAfterASaveEmptiedNotFlushed",
+     true,
+     {{Op::Remove, 1, 0, EACCES}, {Op::Flush, 3, 0, EIO}},
+     true,
+     ".bak",
+     nullptr,
+     false},
     {"CopyAfterAFailedWrite",
      true,
      {{Op::Write, 2, 2, ENOSPC}, {Op::Remove, 1, 0, EACCES}},
      false,
      ".bak",
-     &kOld},
+     &kEmpty,
+     true},
     {"CopyAfterAFailedCopyRename",
      true,
      {{Op::Rename, 1, 1, EIO}, {Op::Remove, 1, 0, EACCES}},
      false,
      ".tmp",
-     &kOld},
+     &kOld,
+     false},
 };
 
 class SaveFaultLeft : public SaveFault, public ::testing::WithParamInterface<LeftCase> {};
@@ -365,7 +389,11 @@ TEST_P(SaveFaultLeft, WhatIsLeftIsNamed) {
   ASSERT_EQ(Beside().size(), 1u);
   const std::string left = Path(*Beside().begin());
   EXPECT_EQ(left.substr(left.size() - 4), c.end);
-  EXPECT_EQ(result.left, std::vector<std::string>{left});
+  const bool reported_emptied = c.ok && c.emptied;
+  EXPECT_EQ(result.left,
+            reported_emptied ? std::vector<std::string>{} : std::vector<std::string>{left});
+  EXPECT_EQ(result.emptied,
+            reported_emptied ? std::vector<std::string>{left} : std::vector<std::string>{});
   if (c.holds != nullptr) {
     EXPECT_EQ(ReadBytes(left), *c.holds);
   }
@@ -373,6 +401,10 @@ TEST_P(SaveFaultLeft, WhatIsLeftIsNamed) {
     EXPECT_NE(result.reason.find(texts::LeftBeside("", left)), std::string::npos) << result.reason;
   }
   EXPECT_EQ(ReadBytes(file), c.ok ? kNew : kOld);
+  // The file is whole: an emptied copy is no sign of a save cut short.
+  if (c.emptied) {
+    EXPECT_TRUE(InterruptedSaveCopies(file).empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultLeft, ::testing::ValuesIn(kLeftCases),
@@ -397,13 +429,16 @@ TEST_P(SaveFaultReadOnlyFolderNoPermission, WhatIsLeftIsNamed) {
 
   ASSERT_EQ(Beside().size(), 1u);
   const std::string left = Path(*Beside().begin());
-  EXPECT_EQ(result.left, std::vector<std::string>{left});
   if (c.in_place) {
-    // Saved; only its copy could not go.
+    // Saved; only its copy could not go, and was emptied instead.
     EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.left.empty());
+    EXPECT_EQ(result.emptied, std::vector<std::string>{left});
     EXPECT_EQ(ReadBytes(file), kNew);
-    EXPECT_EQ(ReadBytes(left), kOld);
+    EXPECT_EQ(ReadBytes(left), "");
+    EXPECT_TRUE(InterruptedSaveCopies(file).empty());
   } else {
+    EXPECT_EQ(result.left, std::vector<std::string>{left});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, texts::LeftBeside(std::strerror(EACCES), left));
     EXPECT_EQ(ReadBytes(file), kOld);
@@ -542,21 +577,128 @@ TEST_F(SaveFault, CopyOfASaveStillRunningStays) {
   EXPECT_TRUE(InterruptedSaveCopies(file).empty());
 }
 
-TEST_F(SaveFault, AnotherUsersCopyStaysAndIsNamed) {
+// Another user's copy stays: a save removes only what the caller owns. It
+// counts while that user may write the file (the file's group or its ACL
+// lets it, or anyone may), and is then named; a copy of a user who may not
+// write the file is no copy of a save of it, neither named nor taken for one.
+struct OtherCopyCase {
+  const char* name;
+  gid_t group;  // of the file, owned by root; the copy's user is in group 65534
+  mode_t mode;
+  bool counts;
+  std::string acl = {};  // system.posix_acl_access, when not empty
+};
+void PrintTo(const OtherCopyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+const OtherCopyCase kOtherCopyCases[] = {
+    {"OfAGroupWriter", 65534, 0664, true},
+    {"OfAGroupReader", 65534, 0644, false},
+    {"OfAnotherGroup", 0, 0664, false},
+    {"OfAnyone", 0, 0666, true},
+    {"NamedInTheAcl", 0, 0640, true,
+     Acl({{kUserObj, 6, kNoId},
+          {kUser, 6, 65534},
+          {kGroupObj, 4, kNoId},
+          {kMask, 6, kNoId},
+          {kOther, 0, kNoId}})},
+    {"NamedInTheAclMaskedOff", 0, 0640, false,
+     Acl({{kUserObj, 6, kNoId},
+          {kUser, 6, 65534},
+          {kGroupObj, 4, kNoId},
+          {kMask, 4, kNoId},
+          {kOther, 0, kNoId}})},
+    // A group entry that matches answers for the user, whatever others may.
+    {"GroupInTheAclWithoutWrite", 0, 0646, false,
+     Acl({{kUserObj, 6, kNoId},
+          {kGroupObj, 4, kNoId},
+          {kGroup, 4, 65534},
+          {kMask, 4, kNoId},
+          {kOther, 6, kNoId}})},
+};
+
+class SaveFaultOtherCopy : public SaveFault, public ::testing::WithParamInterface<OtherCopyCase> {};
+
+TEST_P(SaveFaultOtherCopy, StaysAndCountsOnlyWhenOfAWriter) {
+  const OtherCopyCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the copy to another user";
   const std::string file = Path("f.ini");
-  WriteBytes(file, kOld + Repeat("x=1\r\n", 200));
+  const std::string before = kOld + Repeat("x=1\r\n", 200);
+  WriteBytes(file, before);
+  ASSERT_EQ(::chown(file.c_str(), 0, c.group), 0);
+  ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+  if (!c.acl.empty() &&
+      ::setxattr(file.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) {
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  }
   const std::string copy = testing::TearWhileSaving(file, [&] {
     EXPECT_FALSE(Ini_WriteAll({{"s", "k", Repeat("y", 2000)}}, file).ok);
   });
   ASSERT_FALSE(copy.empty());
   ASSERT_EQ(::chown(copy.c_str(), 65534, 65534), 0);
+  const std::vector<std::string> counted =
+      c.counts ? std::vector<std::string>{copy} : std::vector<std::string>{};
+  EXPECT_EQ(InterruptedSaveCopies(file), counted);
 
   const WriteResult saved = Ini_WriteAll({{"s", "k", "new"}}, file);
   ASSERT_TRUE(saved.ok) << saved.reason;
-  EXPECT_EQ(saved.left, std::vector<std::string>{copy});
-  EXPECT_EQ(InterruptedSaveCopies(file), std::vector<std::string>{copy});
+  EXPECT_EQ(saved.left, counted);
+  EXPECT_EQ(InterruptedSaveCopies(file), counted);
+  EXPECT_EQ(ReadBytes(copy), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultOtherCopy, ::testing::ValuesIn(kOtherCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stale temporary file (untouched for an hour) named like those saves of
+// the file make: the caller's own goes with the next save, another user's
+// stays, in a folder anyone may write as in any other.
+struct StaleTempCase {
+  const char* name;
+  uid_t owner;  // 0: the caller
+  mode_t folder;
+  bool goes;
+};
+void PrintTo(const StaleTempCase& c, std::ostream* os) {
+  *os << c.name;
+}
+const StaleTempCase kStaleTempCases[] = {
+    {"Own", 0, 0700, true},
+    {"AnotherUsersInAnOpenFolder", 65534, 0777, false},
+    {"AnotherUsersInAStickyFolder", 65534, 01777, false},
+};
+
+class SaveFaultStaleTemp : public SaveFault, public ::testing::WithParamInterface<StaleTempCase> {};
+
+TEST_P(SaveFaultStaleTemp, OnlyTheCallersOwnGoes) {
+  const StaleTempCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  ASSERT_EQ(::chmod(dir_.c_str(), c.folder), 0);
+  const std::string file = Path("f.ini");
+  WriteBytes(file, kOld + Repeat("x=1\r\n", 200));
+  // The name of a copy of this file, less its random part and end.
+  const std::string copy = testing::TearWhileSaving(file, [&] {
+    EXPECT_FALSE(Ini_WriteAll({{"s", "k", Repeat("y", 2000)}}, file).ok);
+  });
+  ASSERT_FALSE(copy.empty());
+  ASSERT_EQ(::rename(copy.c_str(), file.c_str()), 0);
+  const std::string temp = copy.substr(0, copy.size() - 16) + "0123456789ab.tmp";
+  WriteBytes(temp, "not ours");
+  ASSERT_EQ(::chown(temp.c_str(), c.owner, c.owner), 0);
+  const timespec hour_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, temp.c_str(), hour_ago, 0), 0);
+
+  const WriteResult saved = Ini_WriteAll({{"s", "k", "new"}}, file);
+  ASSERT_TRUE(saved.ok) << saved.reason;
+  EXPECT_TRUE(saved.left.empty());
+  EXPECT_EQ(Exists(temp), !c.goes);
+  if (!c.goes) {
+    EXPECT_EQ(ReadBytes(temp), "not ours");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultStaleTemp, ::testing::ValuesIn(kStaleTempCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orrinwick::profile_test

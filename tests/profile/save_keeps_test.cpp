@@ -49,29 +49,6 @@ std::map<std::string, std::string> XattrsOf(const std::string& path) {
   return out;
 }
 
-// A POSIX ACL in the form the kernel keeps it as system.posix_acl_*: version
-// 2, then (tag, permissions, id) for each entry, in tag order.
-struct AclEntry {
-  std::uint16_t tag;
-  std::uint16_t perm;
-  std::uint32_t id;
-};
-constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
-                        kOther = 0x20;
-constexpr std::uint32_t kNoId = 0xffffffffu;
-
-std::string Acl(std::initializer_list<AclEntry> entries) {
-  std::string out;
-  const std::uint32_t version = 2;
-  out.append(reinterpret_cast<const char*>(&version), sizeof version);
-  for (const AclEntry& e : entries) {
-    out.append(reinterpret_cast<const char*>(&e.tag), 2);
-    out.append(reinterpret_cast<const char*>(&e.perm), 2);
-    out.append(reinterpret_cast<const char*>(&e.id), 4);
-  }
-  return out;
-}
-
 bool SetXattr(const std::string& path, const char* name, const std::string& value) {
   return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <filesystem>
@@ -458,6 +459,36 @@ TEST_F(SheetToolTest, TornFileIsReportedNamingItsCopy) {
   EXPECT_EQ(Cells(Lines(o.out)[0]), (std::vector<std::string>{c_}));
   EXPECT_EQ(ReadBytes(a_), torn);
   EXPECT_EQ(ReadBytes(copy), old);
+}
+
+// Beside the file, entries named like the copy an interrupted save leaves
+// but that are none (a link, a file that holds no character file): the file
+// prints, each stranger is named in one line on standard error, status 0.
+TEST_F(SheetToolTest, StrangerNamedLikeACopyIsNamedAndTheFilePrints) {
+  Mod_IniFile::Ini_Init(settings_);
+  const std::string before = ReadBytes(a_);
+  const std::string copy = testing::TearWhileSaving(a_, [&] {
+    EXPECT_FALSE(Mod_IniFile::Ini_WriteAll({{"Equip", "AddLife", std::string(500, '1')}}, a_).ok);
+  });
+  ASSERT_FALSE(copy.empty());
+  std::filesystem::rename(copy, a_);
+  ASSERT_EQ(ReadBytes(a_), before);
+  const std::string stem = copy.substr(0, copy.size() - 16);
+  const std::string link = stem + "00000000000a.bak";
+  const std::string other = stem + "00000000000b.bak";
+  std::filesystem::create_symlink(c_, link);
+  WriteBytes(other, "[Notes]\r\nx=1\r\n");
+  std::filesystem::last_write_time(
+      other, std::filesystem::last_write_time(other) - std::chrono::minutes(1));
+
+  const Output o = Run({"--settings", settings_, a_});
+  EXPECT_EQ(o.status, 0);
+  // Newest first.
+  EXPECT_EQ(o.err, "orrinwick-sheet: " + a_ + ": " + texts::NotASaveCopy(a_, link) + "\n" +
+                       "orrinwick-sheet: " + a_ + ": " + texts::NotASaveCopy(a_, other) + "\n");
+  ASSERT_FALSE(o.out.empty());
+  EXPECT_EQ(Cells(Lines(o.out)[0]), (std::vector<std::string>{a_}));
+  EXPECT_EQ(ReadBytes(other), "[Notes]\r\nx=1\r\n");
 }
 
 TEST_F(SheetToolTest, VersionIsTheProjectsVersion) {
