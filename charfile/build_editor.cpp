@@ -99,6 +99,10 @@ LoadResult BuildEditor::LoadBytes(const std::string& name, std::string_view byte
   return Load([&](Sheet& s, Notifier& n) { return LoadCharBytes(s, name, bytes, n); });
 }
 
+LoadResult BuildEditor::RefuseUnreadable(const std::string& name, std::string_view reason) {
+  return Load([&](Sheet& s, Notifier& n) { return RefuseUnreadableCharFile(s, name, reason, n); });
+}
+
 LoadResult BuildEditor::LoadCode(std::string_view code) {
   return Load([&](Sheet& s, Notifier& n) { return LoadBuildCode(s, code, n); });
 }

@@ -73,6 +73,8 @@ class BuildEditor {
   LoadResult Load(const std::function<LoadResult(Sheet&, Notifier&)>& load);
   LoadResult LoadFile(const std::string& path);
   LoadResult LoadBytes(const std::string& name, std::string_view bytes);
+  // A chosen file that could not be read: refused as Load refuses one.
+  LoadResult RefuseUnreadable(const std::string& name, std::string_view reason);
   LoadResult LoadCode(std::string_view code);
   LoadResult LoadText(std::string_view text);
   LoadResult LoadTexts(const CharFileTexts& texts);

@@ -368,6 +368,14 @@ LoadResult LoadCharBytes(Sheet& sheet, const std::string& name, std::string_view
   return Reported(sheet, texts, gathered, notify, &sheet).result;
 }
 
+LoadResult RefuseUnreadableCharFile(Sheet& sheet, const std::string& name, std::string_view reason,
+                                    Notifier& notify) {
+  GatheringNotifier gathered(notify);
+  gathered.Notify(texts::CannotReadFile(name, reason), "");
+  const CharFileTexts none = TextsOf(std::vector<std::string>(FileKeys().size()));
+  return Reported(sheet, none, gathered, notify, &sheet).result;
+}
+
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
   return FromTexts(sheet, texts, notify, &sheet).result;
 }

@@ -102,6 +102,12 @@ LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify)
 // interrupted save can lie beside bytes, so none is looked for.
 LoadResult LoadCharBytes(Sheet& sheet, const std::string& name, std::string_view bytes,
                          Notifier& notify);
+// A file called `name` that could not be read at all (the browser's page:
+// a folder chosen, a file removed after choosing), refused as LoadCharFile
+// refuses a file it cannot read, with the system's `reason`; the sheet is
+// not touched.
+LoadResult RefuseUnreadableCharFile(Sheet& sheet, const std::string& name, std::string_view reason,
+                                    Notifier& notify);
 
 // Loads the seventeen texts as LoadCharFile loads a file that holds them:
 // the same checks, the same refusal box, the same sheet afterwards.

@@ -37,6 +37,12 @@ inline constexpr const char* kWebPreview = "入力中の値での表示（Enter 
 // as it was before the action.
 inline constexpr const char* kWebScriptFault =
     "ページの処理中にエラーが起きました。ビルドは操作の前のままです";
+// In place of the figures in a browser with scripts turned off.
+inline constexpr const char* kWebNoScript =
+    "このページは計算にスクリプトを使います。スクリプトを有効にしてください";
+// After choosing a settings file the browser cannot keep for the next visit.
+inline constexpr const char* kWebSettingsNotKept =
+    "設定ファイルはこのブラウザに保存できないため、次に開くときはサンプル設定になります";
 // The settings file in use: the sample, or the player's own.
 inline constexpr const char* kWebSettingsSample = "設定: サンプル";
 inline std::string WebSettingsOwn(std::string_view file) {

@@ -75,12 +75,13 @@ def main() -> None:
         "BAR": sheet_markup.render(sheet_markup.bar(t)),
         "SHEET": sheet_markup.render(sheet_markup.sheet(meta)),
         "NO_CORE": markup.escape(t["noCore"]),
+        "NO_SCRIPT": markup.escape(t["noScript"]),
         "DROP": markup.escape(t["drop"]),
         "OK": markup.escape(t["ok"]),
         # What the script reads of the same answer (the texts, the key table,
         # the most of a file it hands over), in an element no browser runs;
         # no text in it can end the element.
-        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "largestFile")},
+        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "largestFile", "levels")},
                            ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c"),
         "WASM": wasm,
         "START": start,

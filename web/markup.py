@@ -97,8 +97,11 @@ def placement_style(meta):
 def bar(texts):
     """The tool row: files, sharing, comparing, undo, settings."""
     def chooser(key, text, **attrs):
+        # The page's own words on the chooser; the browser's ("Choose File")
+        # stay out of sight behind them.
         return El("label", {"class": "file"}).append(
-            El("span", {}, text), El("input", {"type": "file", "data-key": key, **attrs}))
+            El("span", {"aria-hidden": "true"}, text),
+            El("input", {"type": "file", "data-key": key, "aria-label": text, **attrs}))
 
     def button(action, text, **attrs):
         return El("button", {"type": "button", "data-action": action, **attrs}, text)
@@ -125,7 +128,6 @@ def sheet(meta):
     texts = meta["texts"]
     inputs = meta["inputs"]
     by_control = {v["control"]: k for k, v in inputs.items()}
-    order = {k: i + 1 for i, k in enumerate(meta["entry"])}
     # The Status frame: a group named by its caption, drawn on its border.
     frame = El("div", {"class": "frame placed", "role": "group",
                        "aria-labelledby": "frame-caption"})
@@ -134,6 +136,15 @@ def sheet(meta):
     rows = {}
     for f in meta["figures"]:
         rows.setdefault(f["row"], []).append(f)
+    # In the order they are drawn and read, which is also the keyboard's:
+    # the reward boxes beside the Bonus count they change, then the
+    # attributes and figures, then the equipment.
+    kinds = {key: members[0]["kind"] for key, members in rows.items()}
+    keys = list(rows)
+    boxes = [k for k in keys if kinds[k] == "box"]
+    rest = [k for k in keys if kinds[k] != "box"]
+    at = next(i for i, k in enumerate(rest) if kinds[k] == "unspent") + 1
+    rows = {k: rows[k] for k in rest[:at] + boxes + rest[at:]}
     out = []
     for row_key, members in rows.items():
         row = El("div", {"class": "row", "data-row": row_key})
@@ -151,7 +162,6 @@ def sheet(meta):
             if f["kind"] == "box":
                 box = place(El("label", {"class": "box"}), key)
                 box.append(El("input", {"type": "checkbox", "data-key": input_key,
-                                        "tabindex": order.get(input_key, 0),
                                         "aria-label": inputs[input_key]["name"]}),
                            El("span", {}, f["words"]))
                 row.append(box, delta(key))
@@ -164,15 +174,19 @@ def sheet(meta):
                 # (Element Timing): when the player sees the figures.
                 caption.attrs["elementtiming"] = "figure"
                 caption.attrs.update(explained)
-                # A breakdown is shown on keyboard focus too.
-                if explained:
-                    caption.attrs["tabindex"] = 0
+                # Named with its label and value for a screen reader (the
+                # script adds the value); a breakdown is shown on keyboard
+                # focus too, so a figure with one is a stop while it shows
+                # a value.
+                caption.attrs["data-name"] = f["name"]
+                caption.attrs["role"] = "img" if not explained else "button"
+                caption.attrs["aria-label"] = f["name"]
                 row.append(caption)
             else:
                 # The input takes the caption's place; the caption stays, for
                 # anyone reading the shown texts, but out of sight.
                 caption.add_class("mirror").attrs["aria-hidden"] = "true"
-                input_el = place(field(f, input_key, inputs, order), key)
+                input_el = place(field(f, input_key, inputs), key)
                 input_el.attrs.update(explained)
                 row.append(caption, input_el)
             if f["unit"]:
@@ -186,13 +200,13 @@ def sheet(meta):
     return out
 
 
-def field(f, key, inputs, order):
+def field(f, key, inputs):
     if f["kind"] == "name":
         el = El("select", {"data-key": key})
     else:
         el = El("input", {"type": "text", "data-key": key, "inputmode": "decimal",
                           "autocomplete": "off", "spellcheck": "false"})
-    el.attrs.update({"tabindex": order.get(key, 0), "aria-label": inputs[key]["name"]})
+    el.attrs["aria-label"] = inputs[key]["name"]
     return el.add_class("field")
 
 

@@ -49,6 +49,11 @@ const SETTINGS_STORE = 'orrinwick.settings';
 // The build's code in an address ("#RWK1-…"), or null for an address that is
 // no percent-encoding at all (a stray "%"): the page refuses it as it refuses
 // a bad code, and never stops over it.
+// The browser's own reason a file could not be read.
+function ErrorReason(e) {
+  return (e && (e.message || e.name)) || String(e);
+}
+
 function AddressText(address) {
   const text = address.replace(/^#/, '');
   try {
@@ -91,6 +96,14 @@ class Page {
       this.inputs.set(input.getAttribute('data-key'), input);
     }
     this.levelRange = document.querySelector('#sheet input[data-level]');
+    // A figure's control key to the input showing it (the bonuses, the class).
+    this.inputKeys = new Map(Object.entries(this.meta.inputs).map(([k, v]) => [v.control, k]));
+    // A field's bar, which its ◀ ▶ and the Up and Down keys step.
+    this.bars = new Map();
+    for (const b of document.querySelectorAll('#sheet [data-bar][data-action="step-up"]')) {
+      this.bars.set(b.getAttribute('data-key'), b.getAttribute('data-bar'));
+    }
+    this.announce = document.getElementById('announce');
     const bar = document.getElementById('bar');
     this.pinButton = bar.querySelector('[data-action="pin"]');
     this.undoButton = bar.querySelector('[data-action="undo"]');
@@ -98,6 +111,20 @@ class Page {
     this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
     this.settingsState = bar.querySelector('.settings-state');
     this.status = bar.querySelector('.status');
+  }
+
+  // A figure is read as its label and value ("LIFE 207"); one showing
+  // nothing is no stop for the keyboard.
+  NameFigure(el, text) {
+    const name = el.getAttribute('data-name');
+    if (name === null) return;
+    el.setAttribute('aria-label', text ? `${name} ${text}` : name);
+    if (!el.hasAttribute('data-explain')) return;
+    if (text) {
+      el.setAttribute('tabindex', '0');
+    } else {
+      el.removeAttribute('tabindex');
+    }
   }
 
   // Wires the controls to the core.
@@ -120,7 +147,11 @@ class Page {
         input.addEventListener('change', () => this.Commit(input));
         input.addEventListener('keydown', (e) => {
           if (e.key === 'Escape' && this.typing === input) this.GiveUp(input);
+          this.FieldKey(input, e);
         });
+        // A held key's repeats are one undo step, as a held arrow's are.
+        input.addEventListener('keyup', () => this.EndKeyRun());
+        input.addEventListener('blur', () => this.EndKeyRun());
       }
     }
     for (const b of document.querySelectorAll('#sheet [data-bar]')) {
@@ -159,16 +190,43 @@ class Page {
     }
   }
 
-  // A figure's breakdown, on hover and on keyboard focus.
+  // A figure's breakdown, on hover, on keyboard focus and on a tap. It opens
+  // in the flow below its figure (on a phone, in the figure's row; on a wide
+  // screen, below the sheet), so it never covers another figure or input,
+  // and what is under the finger stays where it is while it opens or
+  // closes. A second tap on its figure, Escape, or a tap elsewhere closes it.
   Explains(el, key) {
-    const show = () => this.ShowTip(el, key);
-    const hide = () => this.HideTip(el);
-    el.addEventListener('mouseenter', show);
-    el.addEventListener('focus', show);
-    el.addEventListener('mouseleave', () => {
-      if (document.activeElement !== el) hide();
+    el.addEventListener('mouseenter', () => {
+      if (!this.touching) this.Keep(el, () => this.ShowTip(el, key));
     });
-    el.addEventListener('blur', hide);
+    el.addEventListener('focus', () => this.Keep(el, () => this.ShowTip(el, key)));
+    el.addEventListener('mouseleave', () => {
+      if (!this.touching && document.activeElement !== el) this.HideTip(el);
+    });
+    el.addEventListener('blur', (e) => {
+      this.Keep(e.relatedTarget || this.pressed, () => this.HideTip(el));
+    });
+    el.addEventListener('click', () => {
+      // The tap that opened it leaves it open; the next one closes it.
+      if (this.tipOwner === el && this.openBeforePress === el) {
+        this.HideTip(el);
+      } else if (this.tipOwner !== el) {
+        this.Keep(el, () => this.ShowTip(el, key));
+      }
+    });
+  }
+
+  // Runs a change of the page's flow keeping `el` (what the finger or the
+  // keyboard is on) where it is on the screen.
+  Keep(el, change) {
+    if (!el || !el.getBoundingClientRect) {
+      change();
+      return;
+    }
+    const before = el.getBoundingClientRect().top;
+    change();
+    const moved = el.getBoundingClientRect().top - before;
+    if (moved) window.scrollBy(0, moved);
   }
 
   ShowTip(el, key) {
@@ -194,13 +252,19 @@ class Page {
       table.append(tr);
     });
     tip.append(table);
+    // In the figure's row where the rows stack; below the sheet where the
+    // sheet is the window's.
+    const row = el.closest('.row');
+    const stacked = row && getComputedStyle(row).display !== 'contents';
+    const place = stacked ? row : document.getElementById('sheet');
+    if (stacked ? tip.parentElement !== row : tip.previousElementSibling !== place) {
+      if (stacked) {
+        row.append(tip);
+      } else {
+        place.after(tip);
+      }
+    }
     tip.hidden = false;
-    const r = el.getBoundingClientRect();
-    const width = Math.min(tip.offsetWidth, document.documentElement.clientWidth - 8);
-    let left = Math.max(4, Math.min(r.left + window.scrollX,
-                                    window.scrollX + document.documentElement.clientWidth - width - 4));
-    tip.style.left = `${left}px`;
-    tip.style.top = `${r.bottom + window.scrollY + 4}px`;
     el.setAttribute('aria-describedby', 'tip');
     this.tipOwner = el;
   }
@@ -223,6 +287,18 @@ class Page {
   }
 
   BindKeys() {
+    // Where a press began, and which breakdown was open then: a tap acts on
+    // what it started on, and a second tap on a figure closes its breakdown.
+    document.addEventListener('pointerdown', (e) => {
+      this.pressed = e.target;
+      this.openBeforePress = this.tipOwner;
+      this.touching = e.pointerType === 'touch';
+    }, true);
+    document.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape' && this.tipOwner && !document.getElementById('message').open) {
+        this.HideTip(this.tipOwner);
+      }
+    });
     document.addEventListener('keydown', (e) => {
       if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
       const t = e.target;
@@ -271,6 +347,39 @@ class Page {
       }
     }
     return fields;
+  }
+
+  // Up and Down (Page Up and Down) step a number field as its ◀ ▶ do: one
+  // undo step a press, and one a held run of repeats.
+  FieldKey(input, e) {
+    const up = {ArrowUp: true, PageUp: true, ArrowDown: false, PageDown: false}[e.key];
+    if (up === undefined || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const bar = this.bars.get(input.getAttribute('data-key'));
+    if (!bar) return;
+    e.preventDefault();
+    if (this.typing === input) this.Commit(input);
+    if (!e.repeat || this.keyRun !== bar) {
+      this.EndKeyRun();
+      this.core.call('begin', {bar});
+      this.keyRun = bar;
+    }
+    let answer;
+    if (bar === 'HScr_LV' && e.key.startsWith('Page')) {
+      // The level bar's page step, stopping at the range's ends.
+      const [lowest, highest] = this.meta.levels;
+      const level = Math.min(highest, Math.max(lowest, this.view.values.HScr_LV + (up ? 5 : -5)));
+      answer = this.core.call('level', {value: level});
+    } else {
+      answer = this.core.call('step', {bar, up});
+    }
+    this.Apply(answer);
+    input.select();
+  }
+
+  EndKeyRun() {
+    if (!this.keyRun) return;
+    this.keyRun = null;
+    this.core.call('end');
   }
 
   // A field being typed: the figures its text would give, marked as a
@@ -358,8 +467,17 @@ class Page {
     return new Uint8Array(await file.slice(0, this.meta.largestFile + 1).arrayBuffer());
   }
 
+  // A file the browser cannot read (a folder, one removed or changed since
+  // it was chosen) is refused as Load refuses a file it cannot read, with
+  // the browser's reason; the build stays as it was.
   async LoadFile(file) {
-    const bytes = await this.Bytes(file);
+    let bytes;
+    try {
+      bytes = await this.Bytes(file);
+    } catch (e) {
+      this.Apply(this.core.call('load', {name: file.name, unreadable: ErrorReason(e)}));
+      return;
+    }
     this.Apply(this.core.call('load', {name: file.name}, bytes));
   }
 
@@ -378,8 +496,19 @@ class Page {
     this.Apply(answer);
   }
 
+  // The system's share sheet where the browser has one (a phone's), the
+  // address copied otherwise.
   async Share() {
     const address = location.href;
+    if (navigator.share) {
+      try {
+        await navigator.share({title: document.title, url: address});
+        return;
+      } catch (e) {
+        // Closed by the player: nothing to say.
+        if (e && e.name === 'AbortError') return;
+      }
+    }
     let done = false;
     try {
       await navigator.clipboard.writeText(address);
@@ -404,7 +533,17 @@ class Page {
   }
 
   async ChooseSettings(file) {
-    const bytes = await this.Bytes(file);
+    let bytes;
+    try {
+      bytes = await this.Bytes(file);
+    } catch (e) {
+      // Said as a read of the settings file says it; nothing changes.
+      this.messages.push({text: this.texts.cannotReadPattern.split('%1').join(file.name)
+                                    .split('%2').join(ErrorReason(e)),
+                          caption: this.texts.title});
+      this.NextMessage();
+      return;
+    }
     if (!this.Start({name: file.name, bytes})) return;
     try {
       let text = '';
@@ -418,6 +557,7 @@ class Page {
       } catch (e2) {
         // No storage at all.
       }
+      this.Say(this.texts.settingsNotKept);
     }
   }
 
@@ -476,16 +616,20 @@ class Page {
   ShowView(view) {
     for (const [key, el] of this.captions) {
       const text = view.captions[key];
-      if (el.textContent !== text) el.textContent = text;
+      if (el.textContent === text) continue;
+      el.textContent = text;
+      this.NameFigure(el, text);
     }
     this.ShowInputs();
     if (this.levelRange) this.levelRange.value = String(view.values.HScr_LV);
     for (const [key, d] of this.deltas) {
       const change = view.pinned ? view.deltas[key] : null;
-      d.hidden = change === null || change === undefined;
+      // No change shows no mark; the figure itself is dimmed instead.
+      const unchanged = change === '0';
+      d.hidden = change === null || change === undefined || unchanged;
       d.textContent = d.hidden ? '' : change;
-      // No change reads in the system's colour for disabled text.
-      d.classList.toggle('none', change === '0');
+      const figure = this.inputs.get(this.inputKeys.get(key)) || this.captions.get(key);
+      if (figure) figure.classList.toggle('unchanged', unchanged);
     }
     this.pinButton.textContent = view.pinned ? this.texts.unpin : this.texts.pin;
     this.pinButton.setAttribute('aria-pressed', String(view.pinned));
@@ -553,9 +697,15 @@ class Page {
       r.textContent = '';
       this.inputs.get(key).removeAttribute('aria-invalid');
       this.inputs.get(key).removeAttribute('aria-errormessage');
+      if (this.inputs.get(key).getAttribute('aria-describedby') === r.id) {
+        this.inputs.get(key).removeAttribute('aria-describedby');
+      }
     }
     this.refused = null;
-    if (!refusal) return;
+    if (!refusal) {
+      this.announced = null;
+      return;
+    }
     // Too many points spent names no one field: it shows by the field typed.
     let key = refusal.key;
     if (!key && this.typing) key = this.typing.getAttribute('data-key');
@@ -566,6 +716,12 @@ class Page {
     const input = this.inputs.get(key);
     input.setAttribute('aria-invalid', 'true');
     input.setAttribute('aria-errormessage', r.id);
+    input.setAttribute('aria-describedby', r.id);
+    // Said once as it appears, not again while it stands.
+    if (this.announced !== refusal.text) {
+      this.announced = refusal.text;
+      this.announce.textContent = refusal.text;
+    }
     this.HideTip(input);
     this.refused = refusal.key;
   }

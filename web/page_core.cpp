@@ -236,8 +236,14 @@ class Page {
     } else if (op == "code") {
       if (const std::optional<std::string> text = m.Text("text")) return editor.LoadCode(*text).ok;
     } else if (op == "load") {
-      if (const std::optional<std::string> name = m.Text("name"))
+      const std::optional<std::string> name = m.Text("name");
+      // A file the browser could not read: its reason instead of bytes.
+      if (name && req.Find("unreadable") != nullptr) {
+        if (const std::optional<std::string> why = m.Text("unreadable"))
+          return editor.RefuseUnreadable(*name, *why).ok;
+      } else if (name) {
         return editor.LoadBytes(*name, file).ok;
+      }
     } else if (op == "save") {
       // As the window's Save to a new file of the name the download has.
       std::optional<std::string> bytes = NewCharFileBytes(build_->sheet, kSaveName, messages_);

@@ -8,6 +8,7 @@
 #include "rules/figures.h"
 #include "rules/layout.h"
 #include "rules/numbers.h"
+#include "texts/feature_texts.h"
 #include "texts/program_texts.h"
 #include "texts/web_texts.h"
 #include "web/page_keys.h"
@@ -84,7 +85,10 @@ json MetaJson() {
       {"shareFailed", texts::kWebShareFailed},
       {"ok", texts::kWebOk},
       {"noCore", texts::kWebNoCore},
+      {"noScript", texts::kWebNoScript},
       {"preview", texts::kWebPreview},
+      {"settingsNotKept", texts::kWebSettingsNotKept},
+      {"cannotReadPattern", texts::CannotReadFile("%1", "%2")},
       {"scriptFault", texts::kWebScriptFault},
       {"frame", texts::kStatusFrameCaption},
       {"settingsSample", texts::kWebSettingsSample},

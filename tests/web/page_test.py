@@ -27,6 +27,7 @@ import unittest
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.select import Select
@@ -340,18 +341,27 @@ class FiguresTest(PageCase):
         self.assertEqual(self.captions(), before)
         self.assertIsNone(self.message())
 
-    def test_tab_visits_the_inputs_in_the_entry_order(self):
+    def test_tab_follows_what_is_drawn(self):
+        # Finding (keyboard): Tab visited the sheet's inputs before the tool
+        # row drawn above them, and stopped on empty figures.
         self.open()
-        order = ["Class.Class", "Status.LV", "Bonus5.Normal", "Bonus5.NightMare", "Bonus5.Hell",
-                 "Life20.Normal", "Life20.NightMare", "Life20.Hell", "Status.STR", "Status.DEX",
-                 "Status.VIT", "Status.ENE", "Equip.AddLife", "Equip.AddMana",
-                 "Equip.AddMana_P", "Equip.ManaHeal"]
-        self.el('[data-key="Class.Class"]').click()
-        self.el('[data-key="Class.Class"]').send_keys(Keys.ESCAPE)
-        seen = [self.driver.switch_to.active_element.get_attribute("data-key")]
-        for _ in order[1:]:
-            self.driver.switch_to.active_element.send_keys(Keys.TAB)
-            seen.append(self.driver.switch_to.active_element.get_attribute("data-key"))
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('[tabindex]')].filter(e => e.tabIndex > 0).length"), 0)
+        tool_row = ["load", "save", "share", "pin", "settings"]  # undo, redo, sample: disabled
+        order = tool_row + [
+            "Class.Class", "Status.LV", "Lbl_Bonus",
+            "Bonus5.Normal", "Life20.Normal", "Bonus5.NightMare", "Life20.NightMare",
+            "Bonus5.Hell", "Life20.Hell",
+            "Status.STR", "Status.DEX", "Status.VIT", "Status.ENE",
+            "Lbl_STAMINA", "Lbl_LIFE", "Lbl_MANA",
+            "Equip.AddLife", "Equip.AddMana", "Equip.AddMana_P", "Equip.ManaHeal", "Lbl_Heal"]
+        self.driver.execute_script("document.activeElement.blur(); window.focus();")
+        seen = []
+        for _ in order:
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            a = self.driver.switch_to.active_element
+            seen.append(a.get_attribute("data-key") or a.get_attribute("data-action")
+                        or a.get_attribute("data-caption"))
         self.assertEqual(seen, order)
 
     def test_breakdown_on_focus_ends_in_the_figure(self):
@@ -404,7 +414,21 @@ class FiguresTest(PageCase):
                 if e is not None:
                     want[f"{k}.{i}" if isinstance(v, list) else k] = e
         got = {k: float(t.lstrip("▲▼")) for k, t in deltas.items()}
-        self.assertEqual(got, want)
+        # Finding: unchanged rows showed stray "0"s; they show nothing, and
+        # their figures are dimmed.
+        self.assertEqual(got, {k: v for k, v in want.items() if v != 0})
+        dimmed = self.driver.execute_script(
+            "return [...document.querySelectorAll('.unchanged')].map(e => e.dataset.caption ||"
+            " e.dataset.key)")
+        self.assertIn("Status.STR", dimmed)
+        self.assertNotIn("Lbl_LIFE", dimmed)
+        colour = ("const g = document.createElement('span'); g.style.color = 'GrayText';"
+                  " document.body.append(g); const want = getComputedStyle(g).color; g.remove();"
+                  " return [want, getComputedStyle(document.querySelector(arguments[0])).color];")
+        gray, shown = self.driver.execute_script(colour, '[data-key="Status.STR"]')
+        self.assertEqual(shown, gray)
+        gray, shown = self.driver.execute_script(colour, '[data-caption="Lbl_LIFE"]')
+        self.assertNotEqual(shown, gray)
 
 
 class FilesTest(PageCase):
