@@ -144,6 +144,28 @@ ControlId BoxOfPlace(size_t place) {
                    : ControlId{Ctl::Chk_Life, static_cast<int>(place - 3)};
 }
 
+std::string BoxLevelsText(const BoxLevels& levels) {
+  std::string text;
+  for (size_t p = 0; p < levels.size(); ++p)
+    text += (p > 0 ? "," : "") + IntText(levels[p].value_or(0));
+  return text;
+}
+
+std::optional<BoxLevels> ReadBoxLevels(std::string_view text) {
+  BoxLevels levels;
+  size_t start = 0;
+  for (size_t p = 0; p < levels.size(); ++p) {
+    const size_t comma = text.find(',', start);
+    if ((comma == std::string_view::npos) != (p + 1 == levels.size())) return std::nullopt;
+    const std::optional<double> v =
+        TextToDouble(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (!v || std::floor(*v) != *v || *v < 0 || *v > kPlanTopLevel) return std::nullopt;
+    if (*v > 0) levels[p] = static_cast<int>(*v);
+    start = comma + 1;
+  }
+  return levels;
+}
+
 BoxLevels BoxLevelsOf(const SheetState& state) {
   BoxLevels levels;
   for (size_t p = 0; p < levels.size(); ++p)

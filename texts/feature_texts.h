@@ -283,6 +283,27 @@ inline constexpr const char* kPlanLifeSeries = "ライフ";
 inline constexpr const char* kPlanManaSeries = "マナ";
 inline constexpr const char* kPlanStaminaSeries = "スタミナ";
 
+// Links (charfile/build_link.h): why a part of a page's address is refused by
+// itself while the rest is read. A refused spending order gives the order's
+// own refusal (PlanOrderRefusal and the rest above).
+
+inline constexpr const char* kLinkBadBoxLevels =
+    "取得レベルは 0（なし）から 99 までの数 6 つをコンマで区切って書いてください";
+inline constexpr const char* kLinkBoxesWithoutPlan =
+    "取得レベル（boxes=）は振り分け順（plan=）と一緒に書いてください";
+inline constexpr const char* kLinkUnknownPart = "リンクにない項目です";
+inline constexpr const char* kLinkPartTwice = "同じ項目が二度目です";
+inline constexpr const char* kLinkPartWithoutBuild = "どのビルドの項目でもありません";
+inline constexpr const char* kLinkSecondCode =
+    "ビルド一つのリンクにコードが二つあります（いくつものビルドは「set;」で始めます）";
+inline constexpr const char* kLinkBadUtf8 = "文字として読めないバイトがあります";
+inline constexpr const char* kLinkControlCharacter = "改行などの制御文字は使えません";
+inline constexpr const char* kLinkNoBuild = "ビルドが一つもありません";
+// A refused part as the link holds it, and why.
+inline std::string LinkPartRefusal(std::string_view part, std::string_view why) {
+  return Fill("%1: %2", {part, why});
+}
+
 // Step previews: a control's tooltip says what its next step would change.
 // A change is the figure's name and its signed change or new text
 // ("VIT +1, LIFE +3"), changes joined by kPreviewSeparator.

@@ -152,21 +152,6 @@ void PrintCsv(const std::vector<PlannedFile>& files, std::string_view order,
 
 }  // namespace
 
-std::optional<BoxLevels> ReadBoxLevels(std::string_view text) {
-  BoxLevels levels;
-  size_t start = 0;
-  for (size_t p = 0; p < levels.size(); ++p) {
-    const size_t comma = text.find(',', start);
-    if ((comma == std::string_view::npos) != (p + 1 == levels.size())) return std::nullopt;
-    const std::optional<double> v =
-        TextToDouble(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
-    if (!v || std::floor(*v) != *v || *v < 0 || *v > kPlanTopLevel) return std::nullopt;
-    if (*v > 0) levels[p] = static_cast<int>(*v);
-    start = comma + 1;
-  }
-  return levels;
-}
-
 std::optional<std::string> PlanOrderFault(const std::vector<PlannedFile>& files,
                                           std::string_view order) {
   for (const PlannedFile& f : files) {

@@ -30,10 +30,6 @@ struct PlannedFile {
 
 enum class PlanFormat { Table, Json, Csv };
 
-// The --box-levels argument: six levels from 0 (never taken) to 99 joined by
-// commas, in BoxLevels' order; nullopt for anything else.
-std::optional<BoxLevels> ReadBoxLevels(std::string_view text);
-
 // The first loaded file whose class the order does not fit (a total below
 // the class's starting value), as the usage error names it; nullopt when
 // the order fits every file. The order's text must read (ReadSpendingOrder).
