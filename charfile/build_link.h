@@ -70,6 +70,7 @@ struct LinkRefusal {
   LinkField field = LinkField::Other;
   std::string part;    // the part as the link holds it
   std::string reason;  // why, in the plan window's and the Load command's words
+  bool operator==(const LinkRefusal&) const = default;
 };
 
 struct LinkBuildRead {
