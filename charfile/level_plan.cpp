@@ -20,11 +20,19 @@ std::string AttributeName(int attribute) {
 // comma as a comma: what an input method for Japanese types for
 // "STR=60, VIT=*".
 std::string Folded(std::string_view text) {
-  std::string out = NarrowForms(text);
+  const std::string narrow = NarrowForms(text);
   static constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
-  for (size_t at = out.find(kIdeographicComma); at != std::string::npos;
-       at = out.find(kIdeographicComma, at + 1))
-    out.replace(at, kIdeographicComma.size(), ",");
+  // One pass, so that a long order takes time in step with its length.
+  std::string out;
+  out.reserve(narrow.size());
+  for (size_t at = 0; at < narrow.size();) {
+    if (narrow.compare(at, kIdeographicComma.size(), kIdeographicComma) == 0) {
+      out += ',';
+      at += kIdeographicComma.size();
+    } else {
+      out += narrow[at++];
+    }
+  }
   return out;
 }
 

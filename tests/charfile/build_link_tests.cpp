@@ -469,6 +469,13 @@ void PrintTo(const OddCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// 100 000 steps as an input method types them, joined by ideographic commas.
+std::string HugeOrder() {
+  std::string order = "x;plan=";
+  for (int i = 0; i < 100000; ++i) order += "ＳＴＲ＝１\xE3\x80\x81";
+  return order + "VIT=*";
+}
+
 class OddBytesTest : public ::testing::TestWithParam<OddCase> {};
 
 TEST_P(OddBytesTest, ReadsOrRefusesAndStaysStable) {
@@ -484,7 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OddCase{"CutUtf8Everywhere", "\xE8;plan=\xE8;name=\xE8\x82;note=%E8"},
                       OddCase{"HugePercents", std::string(1 << 20, '%')},
                       OddCase{"HugeName", "x;name=" + std::string(1 << 20, 'a')},
-                      OddCase{"HugeOrder", "x;plan=" + std::string(1 << 18, ',')}),
+                      OddCase{"HugeOrder", "x;plan=" + std::string(1 << 18, ',')},
+                      OddCase{"HugeOrderOfIdeographicCommas", HugeOrder()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkRoundTripTest, AHugeSetReadsEveryBuild) {
