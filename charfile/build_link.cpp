@@ -114,7 +114,7 @@ class BuildFields {
   void Field(std::string_view part) {
     const size_t eq = part.find('=');
     const std::string_view key = Trimmed(part.substr(0, eq));
-    const std::string value = Decoded(part.substr(eq + 1));
+    const std::string value = Decoded(Trimmed(part.substr(eq + 1)));
     if (SameWord(key, kPlanKey)) {
       if (Twice(plan_seen_, LinkField::Plan, part)) return;
       order_ = ReadSpendingOrder(value);

@@ -18,7 +18,8 @@
 // - Parts are separated by ";". A part holding no "=" is a code; in a set each
 //   code begins the next build, and the fields after it are that build's.
 //   The names before "=" and the word "set" may be written in any case.
-//   Blanks around a part, and empty parts, are ignored.
+//   Blanks around a part, a field's name and its value (blanks as they
+//   are; an encoded one is kept), and empty parts, are ignored.
 // - Each value and code is percent-decoded ("%" and two hex digits give that
 //   byte; a "%" without them stands for itself) before it is read. The writer
 //   encodes every byte but letters, digits and "-._~" (in a value also
