@@ -1,8 +1,11 @@
 #include "charfile/build_link.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
+#include "charfile/crc32.h"
 #include "profile/utf8.h"
 #include "texts/feature_texts.h"
 
@@ -15,6 +18,15 @@ constexpr std::string_view kPlanKey = "plan";
 constexpr std::string_view kBoxesKey = "boxes";
 constexpr std::string_view kNameKey = "name";
 constexpr std::string_view kNoteKey = "note";
+constexpr std::string_view kClassesKey = "classes";
+constexpr size_t kTagLength = 8;
+
+bool IsTag(std::string_view s) {
+  if (s.size() != kTagLength) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -129,6 +141,13 @@ class BuildFields {
       Text(name_seen_, LinkField::Name, part, value, build_.build.name);
     } else if (SameWord(key, kNoteKey)) {
       Text(note_seen_, LinkField::Note, part, value, build_.build.note);
+    } else if (SameWord(key, kClassesKey)) {
+      if (Twice(classes_seen_, LinkField::Classes, part)) return;
+      if (IsTag(value)) {
+        build_.build.classes = value;
+      } else {
+        Refuse(LinkField::Classes, part, texts::kLinkBadClassTag);
+      }
     } else {
       Refuse(LinkField::Other, part, texts::kLinkUnknownPart);
     }
@@ -176,7 +195,8 @@ class BuildFields {
   }
 
   LinkBuildRead& build_;
-  bool plan_seen_ = false, boxes_seen_ = false, name_seen_ = false, note_seen_ = false;
+  bool plan_seen_ = false, boxes_seen_ = false, name_seen_ = false, note_seen_ = false,
+       classes_seen_ = false;
   OrderRead order_;
   std::optional<BoxLevels> boxes_;
   std::string boxes_part_;
@@ -212,7 +232,21 @@ std::string BuildLink(const LinkedBuild& build) {
     link += std::string(1, kSeparator) + std::string(kNameKey) + "=" + Encoded(build.name, true);
   if (!build.note.empty())
     link += std::string(1, kSeparator) + std::string(kNoteKey) + "=" + Encoded(build.note, true);
+  if (!build.classes.empty())
+    link += std::string(1, kSeparator) + std::string(kClassesKey) + "=" + build.classes;
   return link;
+}
+
+std::string ClassTableTag(const SheetState& state) {
+  std::string names;
+  const auto count = static_cast<size_t>(std::max<int16_t>(state.ClassCount, 0));
+  for (size_t i = 0; i < count && i < state.ClassList.size(); ++i)
+    names += state.ClassList[i] + "\n";
+  static constexpr char kHex[] = "0123456789abcdef";
+  const uint32_t crc = Crc32(names);
+  std::string tag(kTagLength, '0');
+  for (size_t i = 0; i < kTagLength; ++i) tag[i] = kHex[(crc >> (4 * (kTagLength - 1 - i))) & 0xF];
+  return tag;
 }
 
 std::string SetLink(const std::vector<LinkedBuild>& builds) {

@@ -15,6 +15,9 @@
 //   field    = "plan=" order              a spending order: STR=60,DEX=45,VIT=*
 //            / "boxes=" levels            six box levels: 20,40,60,20,0,0
 //            / "name=" text / "note=" text
+//            / "classes=" tag             the class table the build was made
+//                                         under (ClassTableTag), when it was
+//                                         the player's own settings file
 // - Parts are separated by ";". A part holding no "=" is a code; in a set each
 //   code begins the next build, and the fields after it are that build's.
 //   The names before "=" and the word "set" may be written in any case.
@@ -54,8 +57,16 @@ struct LinkedBuild {
   std::optional<LinkPlan> plan;
   std::string name;
   std::string note;
+  // The tag of the class table the code's class index is counted in; empty
+  // for the sample settings' (or a link that does not say).
+  std::string classes = {};
   bool operator==(const LinkedBuild&) const = default;
 };
+
+// A short tag of a class table: eight hex digits of the CRC-32 of its class
+// names, one a line. Two settings files with the same classes in the same
+// order give the same tag, so a code's class index means the same class.
+std::string ClassTableTag(const SheetState& state);
 
 // The fragment of one build's link, without the "#":
 // "RWK1-…;plan=STR=60,DEX=45,VIT=*;boxes=20,40,60,20,0,0;name=…;note=…"; a
@@ -65,7 +76,7 @@ std::string BuildLink(const LinkedBuild& build);
 std::string SetLink(const std::vector<LinkedBuild>& builds);
 
 // Which part of a link was refused.
-enum class LinkField { Plan, Name, Note, Other };
+enum class LinkField { Plan, Name, Note, Classes, Other };
 
 struct LinkRefusal {
   LinkField field = LinkField::Other;

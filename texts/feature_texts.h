@@ -307,6 +307,7 @@ inline constexpr const char* kLinkBoxesWithoutPlan =
     "取得レベル（boxes=）は振り分け順（plan=）と一緒に書いてください";
 inline constexpr const char* kLinkUnknownPart = "リンクにない項目です";
 inline constexpr const char* kLinkPartTwice = "同じ項目が二度目です";
+inline constexpr const char* kLinkBadClassTag = "設定ファイルの印は 16 進 8 桁で書いてください";
 inline constexpr const char* kLinkPartWithoutBuild = "どのビルドの項目でもありません";
 inline constexpr const char* kLinkSecondCode =
     "ビルド一つのリンクにコードが二つあります（いくつものビルドは「set;」で始めます）";

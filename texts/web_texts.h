@@ -37,6 +37,11 @@ inline constexpr const char* kWebPreview = "入力中の値での表示（Enter 
 // as it was before the action.
 inline constexpr const char* kWebScriptFault =
     "ページの処理中にエラーが起きました。ビルドは操作の前のままです";
+// Beside the sheet when a link was made under another settings file than
+// the page's: its class is the one of that number in the page's settings.
+inline constexpr const char* kWebLinkOtherSettings =
+    "このリンクは別の設定ファイルで作られました。クラスはいまの設定の同じ番号のクラスで表示していま"
+    "す";
 // In place of the figures in a browser with scripts turned off.
 inline constexpr const char* kWebNoScript =
     "このページは計算にスクリプトを使います。スクリプトを有効にしてください";

@@ -76,6 +76,7 @@ def main() -> None:
         "SHEET": sheet_markup.render(sheet_markup.sheet(meta)),
         "NO_CORE": markup.escape(t["noCore"]),
         "NO_SCRIPT": markup.escape(t["noScript"]),
+        "OTHER_SETTINGS": markup.escape(t["otherSettings"]),
         "DROP": markup.escape(t["drop"]),
         "OK": markup.escape(t["ok"]),
         # What the script reads of the same answer (the texts, the key table,

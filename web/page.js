@@ -104,6 +104,7 @@ class Page {
       this.bars.set(b.getAttribute('data-key'), b.getAttribute('data-bar'));
     }
     this.announce = document.getElementById('announce');
+    this.otherSettings = document.getElementById('other-settings');
     const bar = document.getElementById('bar');
     this.pinButton = bar.querySelector('[data-action="pin"]');
     this.undoButton = bar.querySelector('[data-action="undo"]');
@@ -583,6 +584,7 @@ class Page {
           : this.texts.settingsSample;
       this.sampleButton.disabled = !settings;
       this.standing.clear();
+      this.otherSettings.hidden = true;
     }
     this.Apply(answer);
     return answer.ok;
@@ -592,13 +594,16 @@ class Page {
   // leaves the build as it is and says why, and the address stays as typed
   // until the player changes the build, so a typo can still be mended.
   OpenAddress(address = location.hash) {
+    // As it stands: the core decodes each part of a link itself.
     const text = address.replace(/^#/, '');
     if (!text) return;
-    const code = AddressText(address);
-    if (this.view && code === this.view.code) return;
-    const answer = this.core.call('code', {text: code === null ? text : code});
-    this.keptAddress = answer.ok ? null : {address, code: answer.view.code};
+    if (this.view && (text === this.view.link || AddressText(address) === this.view.link)) return;
+    const answer = this.core.call('code', {text});
+    this.keptAddress = answer.ok ? null : {address, code: answer.view.link};
     this.Apply(answer);
+    // A link made under another settings file: its class index is read
+    // under these, and the page says so beside the sheet.
+    this.otherSettings.hidden = !answer.otherSettings;
   }
 
   Apply(answer) {
@@ -635,7 +640,7 @@ class Page {
     this.pinButton.setAttribute('aria-pressed', String(view.pinned));
     this.undoButton.disabled = view.undo === 0;
     this.redoButton.disabled = view.redo === 0;
-    this.FollowAddress(view.code);
+    this.FollowAddress(view.link);
     if (this.tipOwner) this.ShowTip(this.tipOwner, this.tipOwner.getAttribute('data-explain'));
   }
 
@@ -653,7 +658,7 @@ class Page {
       this.keptAddress = null;
     }
     const write = () => {
-      if (AddressText(location.hash) !== code) history.replaceState(null, '', `#${code}`);
+      if (location.hash.slice(1) !== code) history.replaceState(null, '', `#${code}`);
     };
     if (!this.wired) {
       this.firstAddress = write;  // once the page has first shown (Wire)

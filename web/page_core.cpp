@@ -8,6 +8,7 @@
 #include "charfile/build_code.h"
 #include "charfile/build_editor.h"
 #include "charfile/build_entry.h"
+#include "charfile/build_link.h"
 #include "charfile/charfile.h"
 #include "charfile/charfile_keys.h"
 #include "profile/Mod_IniFile.h"
@@ -234,7 +235,18 @@ class Page {
       if (!e) return false;
       Entry(*e, *preview, out);
     } else if (op == "code") {
-      if (const std::optional<std::string> text = m.Text("text")) return editor.LoadCode(*text).ok;
+      // A link as the address holds it: the build's code, and the tag of
+      // the class table it was made under.
+      if (const std::optional<std::string> text = m.Text("text")) {
+        const LinkRead link = ReadLink(*text);
+        if (link.set || link.builds.empty()) return editor.LoadCode(*text).ok;
+        const LinkedBuild& b = link.builds.front().build;
+        const bool ok = editor.LoadCode(b.code).ok;
+        // Made under other settings: the class index reads under these.
+        if (ok && b.classes != SettingsTag())
+          out.Member("otherSettings", b.classes.empty() ? std::string("sample") : b.classes);
+        return ok;
+      }
     } else if (op == "load") {
       const std::optional<std::string> name = m.Text("name");
       // A file the browser could not read: its reason instead of bytes.
@@ -267,9 +279,15 @@ class Page {
     return m.ok();
   }
 
+  // The tag a link made now carries: none under the sample settings.
+  std::string SettingsTag() const {
+    return own_settings_ ? ClassTableTag(build_->sheet.State()) : std::string();
+  }
+
   // The window's start-up with the given settings file: a new sheet, nothing
   // to undo, nothing pinned.
-  void Start(const std::string& name, std::string bytes) {
+  void Start(const std::string& name, std::string bytes, bool own = true) {
+    own_settings_ = own;
     build_.reset();
     Mod_IniFile::Ini_InitHeld(name, std::move(bytes));
     build_ = std::make_unique<Build>(messages_);
@@ -277,7 +295,8 @@ class Page {
   }
   void StartSample() {
     Start(kSampleSettingsName,
-          std::string(reinterpret_cast<const char*>(kSampleSettings), sizeof kSampleSettings));
+          std::string(reinterpret_cast<const char*>(kSampleSettings), sizeof kSampleSettings),
+          false);
   }
 
   // A typed build: checked as the entry dialog checks it, and, unless only
@@ -349,7 +368,11 @@ class Page {
     out.CloseList();
 
     const std::optional<SheetState>& pinned = editor.Pinned();
-    out.Member("code", BuildCodeOf(s))
+    LinkedBuild link;
+    link.code = BuildCodeOf(s);
+    link.classes = SettingsTag();
+    out.Member("code", link.code)
+        .Member("link", BuildLink(link))
         .Member("undo", editor.UndoCount())
         .Member("redo", editor.RedoCount())
         .Member("pinned", pinned.has_value());
@@ -370,6 +393,7 @@ class Page {
 
   Messages messages_;
   std::unique_ptr<Build> build_;
+  bool own_settings_ = false;
   std::string saved_;
 };
 

@@ -86,6 +86,7 @@ json MetaJson() {
       {"ok", texts::kWebOk},
       {"noCore", texts::kWebNoCore},
       {"noScript", texts::kWebNoScript},
+      {"otherSettings", texts::kWebLinkOtherSettings},
       {"preview", texts::kWebPreview},
       {"settingsNotKept", texts::kWebSettingsNotKept},
       {"cannotReadPattern", texts::CannotReadFile("%1", "%2")},

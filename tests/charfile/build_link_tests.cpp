@@ -511,4 +511,40 @@ TEST(LinkRoundTripTest, AHugeSetReadsEveryBuild) {
 }
 
 }  // namespace
+// A link made under a chosen settings file carries the tag of its class
+// table beside the code; the tag reads back, and a tag that is no tag is
+// refused by itself with the build still read.
+TEST(LinkClassesTest, TagRidesBesideTheCodeAndReadsBack) {
+  Sheet sample;
+  sample.StartUp();
+  SheetState own = sample.State();
+  own.ClassCount = 2;
+  own.ClassList = {"霧の術者", "Emberline"};
+  SheetState reordered = own;
+  reordered.ClassList = {"Emberline", "霧の術者"};
+  const std::string tag = ClassTableTag(own);
+  EXPECT_EQ(tag.size(), 8u);
+  EXPECT_EQ(ClassTableTag(own), tag);
+  EXPECT_NE(ClassTableTag(reordered), tag);
+
+  LinkedBuild b;
+  b.code = CodeA();
+  b.classes = tag;
+  const std::string link = BuildLink(b);
+  EXPECT_EQ(link, CodeA() + ";classes=" + tag);
+  const LinkRead read = ReadLink(link);
+  ASSERT_EQ(read.builds.size(), 1u);
+  EXPECT_EQ(read.builds[0].build, b);
+  EXPECT_TRUE(read.builds[0].refused.empty());
+
+  for (const std::string bad : {"xyz", "0123ABCD", "0123abcd0", ""}) {
+    const LinkRead r = ReadLink(CodeA() + ";classes=" + bad);
+    ASSERT_EQ(r.builds.size(), 1u) << bad;
+    EXPECT_TRUE(r.builds[0].read.texts.has_value()) << bad;
+    ASSERT_EQ(r.builds[0].refused.size(), 1u) << bad;
+    EXPECT_EQ(r.builds[0].refused[0].field, LinkField::Classes) << bad;
+    EXPECT_EQ(r.builds[0].build.classes, "") << bad;
+  }
+}
+
 }  // namespace orrinwick

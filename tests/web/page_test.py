@@ -209,11 +209,11 @@ class PageCase(unittest.TestCase):
             " o[e.dataset.caption] = e.textContent; return o;")
 
     def code(self):
-        """The build's code in the address, once the address has followed the build."""
-        get = "return decodeURIComponent(location.hash.slice(1))"
+        """The build's code, once the address has followed the build (its link:
+        the code, and under a chosen settings file the settings' tag)."""
         WebDriverWait(self.driver, 5).until(lambda d: d.execute_script(
-            "return decodeURIComponent(location.hash.slice(1)) === window.orrinwickPage.view.code"))
-        return self.driver.execute_script(get)
+            "return location.hash.slice(1) === window.orrinwickPage.view.link"))
+        return self.driver.execute_script("return location.hash.slice(1).split(';')[0]")
 
     def el(self, selector):
         return self.driver.find_element(By.CSS_SELECTOR, selector)
@@ -701,6 +701,31 @@ class EditingTest(PageCase):
         self.assertEqual(self.message()[0], "読込エラー")
         self.el('[data-action="step-up"][data-key="Status.LV"]').click()
         self.assertEqual(self.code(), self.view()["code"])
+
+    def test_a_link_made_under_chosen_settings_says_so(self):
+        # Finding: a link made under a chosen settings file opened another
+        # class's build under the sample settings without a word.
+        self.open()
+        self.use_settings(self.cp932)
+        self.el('[data-action="step-up"][data-key="Status.LV"]').click()
+        self.code()
+        fragment = self.driver.execute_script("return location.hash.slice(1)")
+        self.assertIn(";classes=", fragment)
+        other = self.el("#other-settings")
+        self.assertFalse(other.is_displayed())
+        # The same settings: the link opens without a word.
+        self.open()
+        self.open(fragment)
+        self.assertFalse(self.el("#other-settings").is_displayed())
+        self.back_to_sample()
+        self.open(fragment)
+        self.assertIsNone(self.message())
+        self.assertTrue(self.el("#other-settings").is_displayed())
+        self.assertEqual(self.captions()["Lbl_LV"], "2")
+        # Any change of settings or build leaves the line until the page is
+        # another's: choosing settings again clears it.
+        self.use_settings(self.cp932)
+        self.assertFalse(self.el("#other-settings").is_displayed())
 
     def test_a_refused_settings_file_changes_nothing(self):
         self.open()
