@@ -5,7 +5,7 @@
 
 - First visits: every load is a new browser process with a new profile (no
   compiled code, no cache, no kept settings), as a player first opens the
-  file or the site. Each condition runs N paired rounds (6 unless told): in
+  file or the site. Each condition runs N paired rounds (10 unless told): in
   each round the page and its bare markup (the page less its scripts and the
   data only they read, so its markup and style alone) load in turn, the
   order alternating from round to round. The conditions:
@@ -264,7 +264,7 @@ def condition_rounds(downloads, urls, cpu, network, rounds, with_core, cfg, star
     page_args = {"observe": observe, "script": [True, {**observe, "field": TAP_FIELD}]}
     bare_args = {"script": [False, {}]}
     t = {k: [] for k in ("page paint", "shown", "ready", "answered", "bare paint", "core paint",
-                         "ratio", "paint ratio", "core ratio")}
+                         "ratio", "core ratio")}
     lacking = given = applied = unanswered = 0
     load = [load_average()]
     for i in range(rounds):
@@ -286,7 +286,6 @@ def condition_rounds(downloads, urls, cpu, network, rounds, with_core, cfg, star
             t["ready"].append(p["ready"])
         t["bare paint"].append(b["paint"])
         t["ratio"].append(p["shown"] / b["paint"])
-        t["paint ratio"].append(p["paint"] / b["paint"])
         if with_core:
             t["core paint"].append(got["core"]["paint"])
             t["core ratio"].append(got["core"]["paint"] / b["paint"])
@@ -341,9 +340,11 @@ def commit():
     try:
         head = subprocess.run(["git", "-C", str(ROOT), "rev-parse", "--short", "HEAD"],
                               capture_output=True, text=True, check=True).stdout.strip()
-        dirty = subprocess.run(["git", "-C", str(ROOT), "status", "--porcelain", "--", "web"],
+        # What the page is built from.
+        dirty = subprocess.run(["git", "-C", str(ROOT), "status", "--porcelain", "--", "web",
+                                "rules", "charfile", "profile", "texts", "data"],
                                capture_output=True, text=True).stdout.strip()
-        return head + (" with changes to web/" if dirty else "")
+        return head + (" with uncommitted changes" if dirty else "")
     except (OSError, subprocess.CalledProcessError):
         return "unknown"
 
@@ -351,7 +352,7 @@ def commit():
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
-    ap.add_argument("--rounds", type=int, default=6, help="paired rounds a condition (6)")
+    ap.add_argument("--rounds", type=int, default=10, help="paired rounds a condition (10)")
     ap.add_argument("--changes", type=int, default=400)
     ap.add_argument("--history", default=str(ROOT / "bench" / "history.md"),
                     help="the file the dated run is appended to ('' for none)")
