@@ -80,6 +80,10 @@ CONDITIONS = [
 TAP = 'button[data-action="step-up"][data-key="Status.LV"]'
 TAP_FIELD = 'input[data-key="Status.LV"]'
 TAP_EVERY_MS = 16
+# The first input answered on the mobile link by the page of 2027-01-04, whose
+# script dropped a click given before it had started: a page that keeps them
+# answers no later.
+FIRST_INPUT_BEFORE_MS = 929
 
 # Installed before any of the page's own script runs: it collects the
 # browser's paint reports for the figures (the first of each element), and,
@@ -162,7 +166,11 @@ const check = () => {
   if (!figures.every((e, i) => cfg.start[i] === '' || window.benchFigures.has(e))) {
     return setTimeout(check, 5);
   }
-  if (cfg.tap && window.benchTap.answeredAt === null) return setTimeout(check, 5);
+  // A page that never answers is reported so after 10 s of clicks.
+  const tap = window.benchTap;
+  if (cfg.tap && tap.answeredAt === null && performance.now() - tap.startedAt < 10000) {
+    return setTimeout(check, 5);
+  }
   // Two frames and a little more: clicks the page kept are applied by then.
   requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(finish, 100)));
 };
@@ -297,7 +305,7 @@ def condition_rounds(downloads, urls, cpu, network, rounds, with_core, cfg, star
         else:
             t["answered"].append(p["answered"])
         given += p["given"]
-        applied += int(p["level"]) - start_level
+        applied += int(p["level"]) - start_level if p["level"] else 0
     load.append(load_average())
     m = {k: (statistics.median(v) if v else None) for k, v in t.items()}
     m["ratio spread"] = quartiles(t["ratio"])
@@ -459,10 +467,12 @@ def main():
     goal("figures shown / bare markup", ["mobile link, CPU 4x, served gzip"], 1.20)
     mobile = by.get("mobile link, CPU 4x, served gzip")
     if mobile:
+        met = (not mobile["unanswered"] and mobile["answered"] <= FIRST_INPUT_BEFORE_MS
+               and mobile["applied"] == mobile["given"])
         rows.append(("first input answered, mobile link, CPU 4x, served gzip (level clicks "
                      "taken / given)", f"{ms(mobile['answered'])} ms ({mobile['applied']} / "
-                     f"{mobile['given']})", "no later than before; every click taken once",
-                     mobile["applied"] == mobile["given"] and not mobile["unanswered"]))
+                     f"{mobile['given']})", f"<= {FIRST_INPUT_BEFORE_MS} ms; every click taken "
+                     "once", met))
     lacking = sum(m["lacking"] for m in by.values())
     loads = sum(m["rounds"] for m in by.values())
     disk = [m for n, m in by.items() if "from disk" in n]
