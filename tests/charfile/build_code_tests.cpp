@@ -496,8 +496,7 @@ TEST_F(BuildTextTest, ACodeInAChatLineLoads) {
   // A link the page made under a chosen settings file carries its tag after
   // the code; pasted, it is the same build.
   for (const std::string& text : {"my build: " + code, "「" + code + "」", code + ".",
-                                  code + ";classes=0123abcd",
-                                  "#" + code + ";classes=0123abcd"}) {
+                                  code + ";classes=0123abcd", "#" + code + ";classes=0123abcd"}) {
     Sheet sheet;
     sheet.StartUp();
     const LoadResult r = LoadBuildText(sheet, text, rec_);
