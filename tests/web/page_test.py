@@ -727,6 +727,126 @@ class EditingTest(PageCase):
         self.use_settings(self.cp932)
         self.assertFalse(self.el("#other-settings").is_displayed())
 
+    def test_up_and_down_step_a_field_as_its_arrows(self):
+        # Finding: Up/Down in a number field did nothing.
+        self.open()
+        f = self.el('[data-key="Status.LV"]')
+        f.click()
+        f.send_keys(Keys.ARROW_UP)
+        self.assertEqual((self.captions()["Lbl_LV"], self.view()["undo"]), ("2", 1))
+        f.send_keys(Keys.PAGE_UP)
+        self.assertEqual((self.captions()["Lbl_LV"], self.view()["undo"]), ("7", 2))
+        f.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.captions()["Lbl_LV"], "6")
+        # A held key: its repeats join the first press's undo step.
+        press = {"type": "rawKeyDown", "key": "ArrowUp", "code": "ArrowUp",
+                 "windowsVirtualKeyCode": 38, "nativeVirtualKeyCode": 38}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", press)
+        for _ in range(3):
+            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(press, autoRepeat=True))
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(press, type="keyUp"))
+        self.assertEqual((self.captions()["Lbl_LV"], self.view()["undo"]), ("10", 4))
+        self.assertEqual(f.get_attribute("value"), "10")
+
+    def test_a_screen_reader_hears_names_values_and_refusals(self):
+        # Findings: figures had no name until focused and then the number
+        # alone; a refusal was not announced; no heading; with scripts off
+        # empty figures and no word why.
+        self.open()
+        life = self.el('[data-caption="Lbl_LIFE"]')
+        self.assertEqual(life.get_attribute("aria-label"), "LIFE " + life.text)
+        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('h1').length"), 1)
+        self.assertIn("Orrinwick", self.el("h1").get_attribute("textContent"))
+        self.type_into("Status.LV", "150")
+        announced = self.el("#announce").get_attribute("textContent")
+        self.assertEqual(announced, self.refusal_shown("Status.LV"))
+        self.assertEqual(self.el('[data-key="Status.LV"]').get_attribute("aria-describedby"),
+                         "refusal-Status.LV")
+        raw = self.page.read_text(encoding="utf-8")
+        self.assertRegex(raw, r"<noscript><p[^>]*>[^<]*スクリプト[^<]*</p></noscript>")
+
+    def test_file_choosers_speak_the_pages_language(self):
+        # Finding: the choosers showed the browser's "Choose File" and "No
+        # file chosen"; a settings file named "$&-%1-$'.ini" was shown as
+        # "%1-%1-.ini".
+        self.open()
+        for key in ("load", "settings"):
+            chooser = self.el(f'[data-key="{key}"]')
+            self.assertEqual(chooser.value_of_css_property("opacity"), "0")
+            label = chooser.find_element(By.XPATH, "..")
+            self.assertEqual(label.text, chooser.get_attribute("aria-label"))
+            self.assertGreaterEqual(label.size["height"], 24)
+        odd = write_file(self.tmp, "$&-%1-$'.ini", self.sample.read_text(encoding="utf-8"))
+        self.use_settings(odd)
+        self.assertEqual(self.el(".settings-state").text, "設定: $&-%1-$'.ini")
+
+    def test_share_opens_the_share_sheet_and_moves_nothing(self):
+        # Finding: on a phone the share sheet did not open; its status line
+        # pushed the sheet down for three seconds.
+        self.open()
+        self.driver.execute_script(
+            "window.shared = null; navigator.share = (d) => { window.shared = d; return Promise.resolve(); };")
+        self.el('[data-action="share"]').click()
+        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return window.shared"))
+        self.assertEqual(self.driver.execute_script("return window.shared.url"),
+                         self.driver.execute_script("return location.href"))
+        # Without a share sheet the address is copied, and the line that
+        # says so moves nothing.
+        self.driver.execute_script("delete navigator.share; navigator.share = undefined;")
+        sheet_top = self.el("#sheet").location["y"]
+        self.el('[data-action="share"]').click()
+        WebDriverWait(self.driver, 5).until(lambda d: self.el(".status").text)
+        self.assertEqual(self.el("#sheet").location["y"], sheet_top)
+
+    def test_every_chosen_file_is_answered(self):
+        # Findings: a chosen file that could not be read gave no message; a
+        # settings file too large for the browser's storage was silently not
+        # kept, so the next visit used an older one.
+        self.open()
+        self.type_into("Status.LV", "5")
+        before = self.captions()
+        self.driver.execute_script(
+            "window.orrinwickPage.LoadFile({name: 'gone.st', slice: () => ({arrayBuffer: () =>"
+            " Promise.reject(new DOMException('The file could not be read', 'NotReadableError'))})})")
+        WebDriverWait(self.driver, 5).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        caption, text = self.message()
+        self.assertEqual(caption, "読込エラー")
+        self.assertIn("「gone.st」を読めません（The file could not be read）", text)
+        self.assertEqual(self.captions(), before)
+        # Storage that refuses the file: said when chosen, and the next
+        # visit starts from the sample.
+        self.use_settings(self.cp932)
+        self.driver.execute_script(
+            "Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };")
+        other = write_file(self.tmp, "other.ini", self.sample.read_text(encoding="utf-8"))
+        self.el('[data-key="settings"]').send_keys(str(other))
+        WebDriverWait(self.driver, 5).until(
+            lambda d: "保存できない" in self.el(".status").text)
+        self.assertIsNone(self.driver.execute_script(
+            "return localStorage.getItem('orrinwick.settings')"))
+
+    def test_a_settings_box_is_captioned_with_the_programs_title(self):
+        # A chosen settings file with an unreadable value: its box once per
+        # class selection, captioned with the program's title.
+        bad = write_file(self.tmp, "bad.ini",
+                         "[Class]\nClass-00=Quill\n[Quill]\nStartSTR=abc\nStartDEX=10\n"
+                         "StartVIT=10\nStartENE=10\nStartSTAM=80\nStartLIFE=50\nStartMANA=20\n")
+        self.open()
+        self.el('[data-key="settings"]').send_keys(str(bad))
+        WebDriverWait(self.driver, 5).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        caption, text = self.message()
+        self.assertEqual(caption, "Orrinwick")
+        self.assertIn("設定ファイルの値を読めません", text)
+        self.assertIsNone(self.message())
+        # Typing a level is one command: no box per keystroke.
+        self.type_into("Status.LV", "25", commit=False)
+        self.assertIsNone(self.message())
+        self.el('[data-key="Status.LV"]').send_keys(Keys.TAB)
+        self.assertLessEqual(len(self.driver.execute_script(
+            "return window.orrinwickPage.messages")), 1)
+
     def test_a_refused_settings_file_changes_nothing(self):
         self.open()
         self.type_into("Status.LV", "12")
@@ -743,6 +863,123 @@ class EditingTest(PageCase):
         self.assertEqual((self.captions(), self.view()["classes"], self.code()), before)
         self.assertEqual(self.view()["undo"], 1)
         self.assertTrue(self.el('[data-action="sample-settings"]').get_attribute("disabled"))
+
+
+class PhoneTest(PageCase):
+    """The page held as a phone: 390 x 844 CSS px, touch, through the DevTools
+    protocol's device and touch emulation. Each test names the finding it
+    holds."""
+    width, height = 390, 844
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        cls.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                   {"enabled": True, "maxTouchPoints": 5})
+
+    def rect(self, selector):
+        return self.driver.execute_script(
+            "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height];", selector)
+
+    def tap(self, selector):
+        """A finger's tap at the middle of the element, as the screen sees it."""
+        self.driver.execute_script(
+            "document.querySelector(arguments[0]).scrollIntoView({block: 'center'})", selector)
+        x, y, w, h = self.rect(selector)
+        point = {"x": x + w / 2, "y": y + h / 2}
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": [point]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+        time.sleep(0.05)
+        return point
+
+    def tip_title(self):
+        return self.driver.execute_script(
+            "const t = document.getElementById('tip');"
+            " return t.hidden ? null : t.querySelector('.tip-title').textContent;")
+
+    def test_a_tap_acts_only_on_what_it_started_on(self):
+        # Finding: with LIFE's breakdown open, tapping ManaHeal /s made the
+        # page jump and pressed 追加 Life ▶ (equipment life became +1).
+        self.open()
+        for _ in range(5):
+            self.tap('[data-caption="Lbl_LIFE"]')
+            self.assertEqual(self.tip_title(), "LIFE")
+            # ManaHeal /s on the screen, LIFE's breakdown above it.
+            self.driver.execute_script(
+                "document.querySelector('[data-caption=\"Lbl_Heal\"]')"
+                ".scrollIntoView({block: 'end'})")
+            before = self.rect('[data-caption="Lbl_Heal"]')
+            x, y = before[0] + before[2] / 2, before[1] + before[3] / 2
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": "touchEnd", "touchPoints": []})
+            time.sleep(0.05)
+            after = self.rect('[data-caption="Lbl_Heal"]')
+            self.assertAlmostEqual(after[1], before[1], delta=1)
+            self.assertEqual(self.view_value("Equip.AddLife"), "0")
+            self.assertEqual(self.tip_title(), "ManaHeal /s")
+            self.tap("h1 ~ #bar")  # elsewhere: closes it
+            self.assertIsNone(self.tip_title())
+
+    def view_value(self, key):
+        return self.driver.execute_script(
+            "return window.orrinwickPage.view.inputs[arguments[0]]", key)
+
+    def test_a_breakdown_covers_no_other_figure(self):
+        # Finding: tap LIFE, then MANA: the second tap hit the box and only
+        # closed it; Escape did not close a breakdown.
+        self.open()
+        self.tap('[data-caption="Lbl_LIFE"]')
+        tip = self.rect("#tip")
+        for key in ("Lbl_MANA", "Lbl_STAMINA", "Equip.AddLife"):
+            sel = f'[data-caption="{key}"]' if key.startswith("Lbl_") else f'[data-key="{key}"]'
+            r = self.rect(sel)
+            overlap = not (r[0] + r[2] <= tip[0] or tip[0] + tip[2] <= r[0] or
+                           r[1] + r[3] <= tip[1] or tip[1] + tip[3] <= r[1])
+            self.assertFalse(overlap, key)
+        self.tap('[data-caption="Lbl_MANA"]')
+        self.assertEqual(self.tip_title(), "MANA")
+        # A second tap on its figure closes it; Escape does too.
+        self.tap('[data-caption="Lbl_MANA"]')
+        self.assertIsNone(self.tip_title())
+        self.tap('[data-caption="Lbl_MANA"]')
+        self.assertEqual(self.tip_title(), "MANA")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.assertIsNone(self.tip_title())
+
+    def test_every_control_is_large_enough_to_tap(self):
+        # Finding: the tool row's buttons, the file choosers and the message
+        # box's OK were 21 CSS px high.
+        self.open("%")  # a message box open, so its OK is measured too
+        small = self.driver.execute_script(
+            "const out = [];"
+            "for (const e of document.querySelectorAll("
+            "    'button, select, input[type=text], label.box, label.file, input[type=range]')) {"
+            "  const r = e.getBoundingClientRect();"
+            "  if (!r.width || e.closest('[hidden]')) continue;"
+            "  if (r.width < 44 || r.height < 44)"
+            "    out.push((e.dataset.key || e.dataset.action || e.textContent).slice(0, 20)"
+            "             + ' ' + r.width + 'x' + r.height); }"
+            "return out;")
+        self.assertEqual(small, [])
+
+    def test_the_reward_boxes_stand_by_the_bonus_count(self):
+        # Finding: on the phone the six reward boxes came last, about
+        # 1,000 px below the Bonus count they change.
+        self.open()
+        bonus = self.rect('[data-caption="Lbl_Bonus"]')
+        boxes = [self.rect(f'[data-key="{k}"]') for k in ("Bonus5.Normal", "Life20.Hell")]
+        strength = self.rect('[data-key="Status.STR"]')
+        for b in boxes:
+            self.assertGreater(b[1], bonus[1])
+            self.assertLess(b[1], strength[1])
+        self.assertLess(boxes[1][1] - bonus[1], 250)
 
 
 class NarrowTest(PageCase):
