@@ -22,11 +22,17 @@ def main():
             d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                               {"width": width, "height": height, "deviceScaleFactor": 1,
                                "mobile": mobile})
+            if mobile:
+                d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                  {"enabled": True, "maxTouchPoints": 5})
             d.get(f"{page.as_uri()}#{code}")
             WebDriverWait(d, 20).until(lambda d: d.execute_script(
                 "return document.documentElement.dataset.ready === 'true'"))
-            # A breakdown open on LIFE, as hovering it shows.
+            # A breakdown open on LIFE, as hovering or tapping it shows.
             d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]').focus()")
+            if mobile:
+                d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]')"
+                                 ".scrollIntoView({block: 'center'})")
             d.save_screenshot(str(out / name))
         finally:
             d.quit()

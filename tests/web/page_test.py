@@ -431,6 +431,48 @@ class FiguresTest(PageCase):
         self.assertNotEqual(shown, gray)
 
 
+class WideTest(PageCase):
+    def test_each_control_stands_where_the_window_has_it(self):
+        # Unseen before: only the narrow layout was checked for overlap. On
+        # the wide layout every control is where the window's layout table
+        # puts it, in twips scaled alike, so no two stand on each other.
+        self.open()
+        placed = self.driver.execute_script(
+            "const s = document.getElementById('sheet').getBoundingClientRect();"
+            "const f = document.querySelector('.frame').getBoundingClientRect();"
+            "const out = {};"
+            "for (const e of document.querySelectorAll('[data-place]')) {"
+            "  if (e.classList.contains('delta') || e.classList.contains('refusal') ||"
+            "      e.classList.contains('mirror')) continue;"
+            "  const r = e.getBoundingClientRect();"
+            "  const inFrame = !!e.closest('.frame');"
+            "  const o = inFrame ? f : s;"
+            "  out[e.dataset.place] = [r.left - o.left, r.top - o.top, r.width, r.height, inFrame];"
+            "} return out;")
+        # One twip in CSS px at this width, from the sheet's own size.
+        twip = self.driver.execute_script(
+            "return document.getElementById('sheet').getBoundingClientRect().width /"
+            " Number(getComputedStyle(document.documentElement).getPropertyValue('--client-w'))")
+        rows = {"Lbl_StatusLab.%d" % i: "Lbl_Status.%d" % i for i in range(4)}
+        for label, figure in rows.items():
+            self.assertAlmostEqual(placed[label][1], placed[figure][1], delta=1.5, msg=label)
+        for figure, beside in (("Lbl_LIFE", "Lbl_RealLife"), ("Lbl_MANA", "Lbl_RealMana")):
+            a, b = placed[figure], placed[beside]
+            self.assertAlmostEqual(a[1], b[1], delta=1.5, msg=beside)
+            self.assertGreaterEqual(b[0] + 0.5, a[0] + a[2] - 15 * twip * 2, beside)
+        names = sorted(placed)
+        for i, m in enumerate(names):
+            for n in names[i + 1:]:
+                a, b = placed[m], placed[n]
+                if a[4] != b[4]:
+                    continue
+                ox = min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0])
+                oy = min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1])
+                # The window's own layout lets LIFE and its bracket touch by
+                # a twip or so; nothing may stand on another.
+                self.assertFalse(ox > 2 and oy > 2, f"{m} on {n}: {a} {b}")
+
+
 class FilesTest(PageCase):
     def test_load_a_file_and_save_it_back_byte_for_byte(self):
         for name, values in BUILDS:
