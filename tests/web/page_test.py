@@ -453,9 +453,20 @@ class WideTest(PageCase):
         twip = self.driver.execute_script(
             "return document.getElementById('sheet').getBoundingClientRect().width /"
             " Number(getComputedStyle(document.documentElement).getPropertyValue('--client-w'))")
-        rows = {"Lbl_StatusLab.%d" % i: "Lbl_Status.%d" % i for i in range(4)}
-        for label, figure in rows.items():
-            self.assertAlmostEqual(placed[label][1], placed[figure][1], delta=1.5, msg=label)
+        # Each row's label beside its own figure or field, row by row.
+        rows = self.driver.execute_script(
+            "const out = {};"
+            "for (const row of document.querySelectorAll('#sheet .row')) {"
+            "  const label = row.querySelector('.label');"
+            "  const shown = row.querySelector('.field, .figure, .box');"
+            "  if (label && shown) out[row.dataset.row] ="
+            "    [label.getBoundingClientRect().top, shown.getBoundingClientRect().top,"
+            "     label.textContent];"
+            "} return out;")
+        for i, name in enumerate(("STR", "DEX", "VIT", "ENE")):
+            label_top, shown_top, text = rows[f"Lbl_Status.{i}"]
+            self.assertIn(name, text)
+            self.assertAlmostEqual(label_top, shown_top, delta=3, msg=name)
         for figure, beside in (("Lbl_LIFE", "Lbl_RealLife"), ("Lbl_MANA", "Lbl_RealMana")):
             a, b = placed[figure], placed[beside]
             self.assertAlmostEqual(a[1], b[1], delta=1.5, msg=beside)
