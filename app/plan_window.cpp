@@ -427,8 +427,9 @@ void PlanWindow::LoadRow(int row) {
 bool PlanWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
+    // The keypad's Enter comes with the keypad's flag and no other modifier.
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        key->modifiers() == Qt::NoModifier) {
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       LoadRow(table_->currentRow());
       return true;
     }

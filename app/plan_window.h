@@ -15,10 +15,11 @@
 //   plan stays shown), PlanLevels, then the table, the chart and the line of
 //   each step's first level. A box field the player has not set follows the
 //   build (a taken box counts from level 1).
-//   A double-click on a row, or Return on it -> Frm_Main::LoadEntry of that
-//   level's values: Load's checks, one undo step. Ctrl+C in the table copies
-//   it as tab-separated text with a header row. Escape or Ctrl+W closes the
-//   window; Ctrl+L shows it again with its order and box levels.
+//   A double-click on a row, or Return or the keypad's Enter on it ->
+//   Frm_Main::LoadEntry of that level's values: Load's checks, one undo
+//   step. Ctrl+C in the table copies it as tab-separated text with a header
+//   row. Escape or Ctrl+W closes the window; Ctrl+L shows it again with its
+//   order and box levels.
 //
 // Chart: LIFE, MANA and STAMINA over the levels, named in Japanese, and one
 // dashed vertical line at each step's first level, named by the step

@@ -313,6 +313,45 @@ class PlanTests : public QObject {
     QVERIFY(h.notifier.boxes.empty());
   }
 
+  // Return, and the keypad's Enter as a keyboard sends it (with the keypad's
+  // flag), load the chosen row; with Ctrl or Shift held they do not.
+  void ReturnOrEnterLoadsTheChosenRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("KeypadEnter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("EnterWithoutTheKeypadFlag") << int(Qt::Key_Enter) << int(Qt::NoModifier) << true;
+    QTest::newRow("CtrlReturn") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("ShiftKeypadEnter")
+        << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << false;
+  }
+  void ReturnOrEnterLoadsTheChosenRow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, loads);
+    Harness h;
+    QVERIFY(h.Show());
+    PlanWindow* plan = Open(h);
+    QVERIFY(plan != nullptr);
+    TypeOrder(plan, QStringLiteral("DEX=40, VIT=*"));
+    const SheetState before = h.window().sheet().Snapshot();
+    const size_t steps = h.window().planner().history().UndoCount();
+    QTableWidget* table = plan->table();
+    table->setFocus();
+    table->setCurrentCell(44, 0);
+    QTest::keyClick(table, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    if (loads) {
+      QCOMPARE(Differs(h, *plan->plan().rows[44].state), QString());
+      QCOMPARE(h.Text(QStringLiteral("Lbl_LV")), QStringLiteral("45"));
+      QCOMPARE(h.window().planner().history().UndoCount(), steps + 1);
+    } else {
+      QCOMPARE(Differs(h, before), QString());
+      QCOMPARE(h.window().planner().history().UndoCount(), steps);
+    }
+    QVERIFY(h.notifier.boxes.empty());
+  }
+
   void CtrlCCopiesTheTableWithItsHeader() {
     Harness h;
     QVERIFY(h.Show());
