@@ -27,6 +27,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
@@ -130,9 +131,14 @@ void PlanWindow::Build() {
   order_field_->setObjectName(QStringLiteral("Txt_PlanOrder"));
   order_field_->setAccessibleName(Q(texts::kPlanOrderName));
   order_field_->setPlaceholderText(Q(texts::kPlanOrderPlaceholder));
+  // An order is as long as the player makes it (the tool takes any length):
+  // a field that cut it would plan, or refuse, what was not typed.
+  order_field_->setMaxLength(std::numeric_limits<int>::max());
   order_label->setBuddy(order_field_);
   refusal_ = new QLabel(this);
   refusal_->setObjectName(QStringLiteral("Lbl_PlanRefusal"));
+  // The refusal quotes the typed step: text, never markup.
+  refusal_->setTextFormat(Qt::PlainText);
   refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(order_field_, &QLineEdit::textChanged, this, &PlanWindow::Replan);
   order_row->addWidget(order_label);
