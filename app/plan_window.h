@@ -24,7 +24,9 @@
 // Chart: LIFE, MANA and STAMINA over the levels, named in Japanese, and one
 // dashed vertical line at each step's first level, named by the step
 // ("STR=60"); the colours are the library's own. Hovering the plot shows
-// that level's row as a tooltip.
+// that level's row as a tooltip. It is drawn by a module loaded when the
+// window is first made (app/plan_chart.h), so the program's start-up loads
+// no chart library.
 //
 // Names: the window is "Frm_Plan"; the order field "Txt_PlanOrder", its
 // refusal "Lbl_PlanRefusal", the box fields "Num_PlanBox(0)" .. (5) in
@@ -38,15 +40,15 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 
+#include "app/plan_chart.h"
 #include "charfile/level_plan.h"
 
 class QChart;
-class QChartView;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QSpinBox;
 class QTableWidget;
 
@@ -97,7 +99,9 @@ class PlanWindow final : public QWidget {
   QString RowTip(int row) const;
 
   QTableWidget* table() const { return table_; }
-  QChart* chart() const { return chart_; }
+  // The chart, or nullptr when its module could not be loaded (the window
+  // then says why in its place).
+  QChart* chart() const { return chart_ ? chart_->Chart() : nullptr; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,8 +117,6 @@ class PlanWindow final : public QWidget {
   void CopyTable() const;
   void ShowTipAt(const QPoint& view_pos, const QPoint& global_pos);
 
-  class ChartView;
-
   Frm_Main& window_;
   QLineEdit* order_field_ = nullptr;
   QLabel* refusal_ = nullptr;
@@ -124,10 +126,9 @@ class PlanWindow final : public QWidget {
   bool showing_boxes_ = false;
   QLabel* reached_ = nullptr;
   QTableWidget* table_ = nullptr;
-  ChartView* chart_view_ = nullptr;
-  QChart* chart_ = nullptr;
-  std::array<QLineSeries*, 3> series_{};  // life, mana, stamina
-  QList<QLineSeries*> marks_;
+  std::unique_ptr<PlanChart> chart_;
+  // The chart's view, or the line saying why there is none.
+  QWidget* chart_view_ = nullptr;
   QStringList heads_;
   SpendingOrder order_;
   BoxLevels boxes_{};

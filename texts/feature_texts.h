@@ -282,6 +282,11 @@ inline constexpr const char* kPlanValueAxis = "値";
 inline constexpr const char* kPlanLifeSeries = "ライフ";
 inline constexpr const char* kPlanManaSeries = "マナ";
 inline constexpr const char* kPlanStaminaSeries = "スタミナ";
+// In the chart's place when its module cannot be loaded, with the system's
+// reason.
+inline std::string PlanChartMissing(std::string_view reason) {
+  return Fill("グラフを表示できません（%1）", {reason});
+}
 
 // Step previews: a control's tooltip says what its next step would change.
 // A change is the figure's name and its signed change or new text
