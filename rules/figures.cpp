@@ -111,12 +111,15 @@ std::optional<double> FigureDelta(const Figure& figure, const SheetState& before
   const auto side = [&figure](const SheetState& s, const SheetState& other) {
     return CaptionIn(s, ComparesPlain(figure, s, other) ? figure.row : figure.id);
   };
-  const std::string& from = side(before, after);
-  const std::string& to = side(after, before);
-  const std::optional<double> change = ShownChange(from, to);
+  return FigureTextChange(figure, side(before, after), side(after, before));
+}
+
+std::optional<double> FigureTextChange(const Figure& figure, std::string_view before,
+                                       std::string_view after) {
+  const std::optional<double> change = ShownChange(before, after);
   if (!change) return std::nullopt;
   const int places =
-      figure.places == kAsWritten ? std::max(DecimalsIn(from), DecimalsIn(to)) : figure.places;
+      figure.places == kAsWritten ? std::max(DecimalsIn(before), DecimalsIn(after)) : figure.places;
   return RoundedToPlaces(*change, places);
 }
 

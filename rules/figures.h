@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "rules/sheet.h"
 
@@ -102,6 +103,14 @@ bool ComparesPlain(const Figure& figure, const SheetState& side, const SheetStat
 // "12.3/s" is 0.3, not 0.3000000000000007.
 std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
                                   const SheetState& after);
+
+// The change of a figure's shown text, `before` to `after`, read as the
+// figure is: the first numbers' difference (ShownChange) rounded to the
+// figure's places, or to the more of the two texts' for a bonus; nothing
+// when either holds no number. FigureDelta and the step previews read
+// changes here.
+std::optional<double> FigureTextChange(const Figure& figure, std::string_view before,
+                                       std::string_view after);
 
 // A change as a comparison shows it, marked by its direction: "▲+12",
 // "▼-838", "0".

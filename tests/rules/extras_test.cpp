@@ -100,6 +100,18 @@ TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
   EXPECT_TRUE(notify_.boxes.empty());
 }
 
+// A step's preview reads its changes as the figures do: mana per second to
+// its tenth (13.0 - 12.9 is 0.09999999999999964 in binary).
+TEST_F(ExtrasTest, PreviewReadsChangesToTheFiguresPlaces) {
+  sheet_.UserSetValue({Ctl::HScr_LV}, 99);
+  sheet_.SetAddStat(3, 100);
+  sheet_.SetCaption({Ctl::Lbl_ManaHeal}, "+502");
+  ASSERT_TRUE(sheet_.Calc_Status());
+  ASSERT_EQ(sheet_.State().Lbl_Heal, "12.9/s");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_ManaHeal}),
+            "◀ ManaHeal -1\n▶ ManaHeal +1, ManaHeal /s +0.1");
+}
+
 struct LevelTipCase {
   const char* name;
   int16_t level;
