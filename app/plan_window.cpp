@@ -295,7 +295,8 @@ void PlanWindow::ShowChart() {
   }
   QList<PlanChartMark> marks;
   for (size_t i = 0; i < order_.size(); ++i)
-    if (plan_.reached[i]) marks.append({Q(StepText(order_[i])), double(*plan_.reached[i])});
+    if (plan_.reached[i])
+      marks.append({Q(StepText(order_[i])), static_cast<double>(*plan_.reached[i])});
   chart_->Show(series, marks);
 }
 
