@@ -1,14 +1,13 @@
 // The level plan window's chart: LIFE, MANA and STAMINA over the levels, and
 // one dashed vertical line at each step's first level.
 //
-// It is drawn with Qt Charts, which pulls in Qt OpenGL Widgets, Qt OpenGL and
-// libOpenGL. They live in a module of their own, orrinwick_plan_chart (a Qt
-// plugin in modules/ beside the program), which the plan window loads when it
-// is first
-// made: the program's start-up loads none of them, and a player who never
-// opens 育成計画 never pays for them. The window and the module meet only
-// through the two interfaces below; the plan window computes every point, the
-// module draws it.
+// It is drawn with Qt Charts, which pulls in Qt OpenGL Widgets and Qt OpenGL
+// (libOpenGL comes with Qt Gui itself). They live in a module of their own,
+// orrinwick_plan_chart (a Qt plugin in modules/ beside the program), which the
+// plan window loads when it is first made: the program's start-up loads none
+// of them, and a player who never opens 育成計画 never pays for them. The
+// window and the module meet only through the two interfaces below; the plan
+// window computes every point, the module draws it.
 #pragma once
 
 #include <QList>
@@ -59,9 +58,9 @@ class PlanChartMaker {
                                           PlanChartPointer on_move) = 0;
 };
 
-// The module in modules/ beside the program, loaded at the first call and
-// kept; nullptr
-// when it cannot be loaded, with the reason in `why`.
+// The module in modules/ beside the program (its own folder, links
+// resolved), loaded at the first call and kept; nullptr when it cannot be
+// loaded, with the reason in `why`.
 PlanChartMaker* LoadPlanChartMaker(QString* why);
 
 }  // namespace orrinwick
