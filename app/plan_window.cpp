@@ -1,8 +1,6 @@
 #include "app/plan_window.h"
 
 #include <QAccessible>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QEvent>
 #include <QFont>
@@ -13,10 +11,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLineSeries>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
@@ -24,9 +19,8 @@
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
@@ -66,28 +60,8 @@ std::array<int16_t, 4> StartingValues(const SheetState& state) {
 
 // The figure a chart series draws, in the series' order: life, mana, stamina.
 constexpr ControlId kSeriesFigures[3] = {{Ctl::Lbl_LIFE}, {Ctl::Lbl_MANA}, {Ctl::Lbl_STAMINA}};
-constexpr const char* kSeriesNames[3] = {texts::kPlanLifeSeries, texts::kPlanManaSeries,
-                                         texts::kPlanStaminaSeries};
 
 }  // namespace
-
-// The chart, telling its window where the pointer is over it.
-class PlanWindow::ChartView final : public QChartView {
- public:
-  ChartView(QChart* chart, PlanWindow& plan) : QChartView(chart, &plan), plan_(plan) {
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-  }
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override {
-    plan_.ShowTipAt(event->position().toPoint(), event->globalPosition().toPoint());
-    QChartView::mouseMoveEvent(event);
-  }
-
- private:
-  PlanWindow& plan_;
-};
 
 PlanWindow::PlanWindow(Frm_Main& window) : QWidget(&window, Qt::Window), window_(window) {
   setObjectName(QStringLiteral("Frm_Plan"));
@@ -121,9 +95,14 @@ void PlanWindow::Build() {
   order_field_->setObjectName(QStringLiteral("Txt_PlanOrder"));
   order_field_->setAccessibleName(Q(texts::kPlanOrderName));
   order_field_->setPlaceholderText(Q(texts::kPlanOrderPlaceholder));
+  // An order is as long as the player makes it (the tool takes any length):
+  // a field that cut it would plan, or refuse, what was not typed.
+  order_field_->setMaxLength(std::numeric_limits<int>::max());
   order_label->setBuddy(order_field_);
   refusal_ = new QLabel(this);
   refusal_->setObjectName(QStringLiteral("Lbl_PlanRefusal"));
+  // The refusal quotes the typed step: text, never markup.
+  refusal_->setTextFormat(Qt::PlainText);
   refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(order_field_, &QLineEdit::textChanged, this, &PlanWindow::Replan);
   order_row->addWidget(order_label);
@@ -202,36 +181,22 @@ void PlanWindow::Build() {
 }
 
 void PlanWindow::BuildChart() {
-  chart_ = new QChart();
-  auto* x = new QValueAxis(chart_);
-  x->setObjectName(QStringLiteral("Axis_PlanLevel"));
-  x->setTitleText(Q(texts::kPlanLevelAxis));
-  x->setRange(kLowestLevel, kPlanTopLevel);
-  x->setLabelFormat(QStringLiteral("%d"));
-  // A grid line every ten levels.
-  x->setTickType(QValueAxis::TicksDynamic);
-  x->setTickAnchor(0);
-  x->setTickInterval(10);
-  auto* y = new QValueAxis(chart_);
-  y->setObjectName(QStringLiteral("Axis_PlanValue"));
-  y->setTitleText(Q(texts::kPlanValueAxis));
-  y->setLabelFormat(QStringLiteral("%d"));
-  chart_->addAxis(x, Qt::AlignBottom);
-  chart_->addAxis(y, Qt::AlignLeft);
-  for (size_t s = 0; s < series_.size(); ++s) {
-    series_[s] = new QLineSeries(chart_);
-    series_[s]->setName(Q(kSeriesNames[s]));
-    chart_->addSeries(series_[s]);
-    series_[s]->attachAxis(x);
-    series_[s]->attachAxis(y);
+  QString why;
+  if (PlanChartMaker* maker = LoadPlanChartMaker(&why)) {
+    chart_ = maker->Make(this, kPlanTopLevel,
+                         [this](const QPoint& at, const QPoint& global) { ShowTipAt(at, global); });
+    chart_view_ = chart_->View();
+    return;
   }
-  chart_->legend()->setAlignment(Qt::AlignBottom);
-  chart_view_ = new ChartView(chart_, *this);
-  chart_view_->setObjectName(QStringLiteral("Chv_Plan"));
-  chart_view_->setAccessibleName(Q(texts::kPlanChartName));
-  chart_view_->setRenderHint(QPainter::Antialiasing);
-  chart_view_->setFocusPolicy(Qt::StrongFocus);
-  chart_view_->setMinimumWidth(420);
+  // The table is the plan whole; without its module the chart's place says
+  // why it is missing.
+  auto* missing = new QLabel(Q(texts::PlanChartMissing(why.toStdString())), this);
+  missing->setObjectName(QStringLiteral("Lbl_PlanChartMissing"));
+  missing->setTextFormat(Qt::PlainText);
+  missing->setWordWrap(true);
+  missing->setAlignment(Qt::AlignCenter);
+  missing->setMinimumWidth(420);
+  chart_view_ = missing;
 }
 
 void PlanWindow::FollowBuild() {
@@ -309,56 +274,21 @@ void PlanWindow::ShowTable() {
 }
 
 void PlanWindow::ShowChart() {
-  for (QLineSeries* mark : marks_) {
-    chart_->removeSeries(mark);
-    delete mark;
-  }
-  marks_.clear();
-  double low = 0, high = 0;
-  for (size_t s = 0; s < series_.size(); ++s) {
+  if (!chart_) return;
+  std::array<QList<QPointF>, 3> series;
+  for (size_t s = 0; s < series.size(); ++s) {
     const Figure& figure = *FindFigure(kSeriesFigures[s]);
-    QList<QPointF> points;
     for (const PlanRow& row : plan_.rows) {
       // A refused level has no figure: the line goes on from the next one.
       const std::optional<double> v = NumberIn(PlanCell(row, figure));
-      if (!v) continue;
-      points.append(QPointF(row.level, *v));
-      low = std::min(low, *v);
-      high = std::max(high, *v);
+      if (v) series[s].append(QPointF(row.level, *v));
     }
-    series_[s]->replace(points);
   }
-  // A grid line at a round step, at most eight of them.
-  auto* y = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first());
-  double step = 1;
-  for (double scale = 1; (high - low) / step > 8; scale *= 10)
-    for (double m : {1.0, 2.0, 5.0}) {
-      step = m * scale;
-      if ((high - low) / step <= 8) break;
-    }
-  y->setTickType(QValueAxis::TicksDynamic);
-  y->setTickAnchor(0);
-  y->setTickInterval(step);
-  y->setRange(std::floor(low / step) * step, std::max(std::ceil(high / step), 1.0) * step);
-  QAbstractAxis* x = chart_->axes(Qt::Horizontal).first();
-  for (size_t i = 0; i < order_.size(); ++i) {
-    if (!plan_.reached[i]) continue;
-    auto* mark = new QLineSeries(chart_);
-    mark->setName(Q(StepText(order_[i])));
-    const double at = *plan_.reached[i];
-    mark->append(at, y->min());
-    mark->append(at, y->max());
-    chart_->addSeries(mark);
-    mark->attachAxis(x);
-    mark->attachAxis(y);
-    QPen pen = mark->pen();
-    pen.setStyle(Qt::DashLine);
-    mark->setPen(pen);
-    marks_.append(mark);
-  }
-  // The legend lays its markers out again only when shown anew.
-  chart_->legend()->hide();
-  chart_->legend()->show();
+  QList<PlanChartMark> marks;
+  for (size_t i = 0; i < order_.size(); ++i)
+    if (plan_.reached[i])
+      marks.append({Q(StepText(order_[i])), static_cast<double>(*plan_.reached[i])});
+  chart_->Show(series, marks);
 }
 
 void PlanWindow::ShowReached() {
@@ -399,13 +329,11 @@ QString PlanWindow::RowTip(int row) const {
 }
 
 void PlanWindow::ShowTipAt(const QPoint& view_pos, const QPoint& global_pos) {
-  const QPointF at = chart_->mapFromScene(chart_view_->mapToScene(view_pos));
-  if (!chart_->plotArea().contains(at)) {
+  const int level = chart_ ? chart_->LevelAt(view_pos) : 0;
+  if (level == 0) {
     QToolTip::hideText();
     return;
   }
-  const int level = static_cast<int>(std::lround(chart_->mapToValue(at, series_[0]).x()));
-  if (!IsLevel(level)) return;
   QToolTip::showText(global_pos, RowTip(level - 1), chart_view_);
 }
 
@@ -418,8 +346,9 @@ void PlanWindow::LoadRow(int row) {
 bool PlanWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
+    // The keypad's Enter comes with the keypad's flag and no other modifier.
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        key->modifiers() == Qt::NoModifier) {
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       LoadRow(table_->currentRow());
       return true;
     }

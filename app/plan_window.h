@@ -15,15 +15,18 @@
 //   plan stays shown), PlanLevels, then the table, the chart and the line of
 //   each step's first level. A box field the player has not set follows the
 //   build (a taken box counts from level 1).
-//   A double-click on a row, or Return on it -> Frm_Main::LoadEntry of that
-//   level's values: Load's checks, one undo step. Ctrl+C in the table copies
-//   it as tab-separated text with a header row. Escape or Ctrl+W closes the
-//   window; Ctrl+L shows it again with its order and box levels.
+//   A double-click on a row, or Return or the keypad's Enter on it ->
+//   Frm_Main::LoadEntry of that level's values: Load's checks, one undo
+//   step. Ctrl+C in the table copies it as tab-separated text with a header
+//   row. Escape or Ctrl+W closes the window; Ctrl+L shows it again with its
+//   order and box levels.
 //
 // Chart: LIFE, MANA and STAMINA over the levels, named in Japanese, and one
 // dashed vertical line at each step's first level, named by the step
 // ("STR=60"); the colours are the library's own. Hovering the plot shows
-// that level's row as a tooltip.
+// that level's row as a tooltip. It is drawn by a module loaded when the
+// window is first made (app/plan_chart.h), so the program's start-up loads
+// no chart library.
 //
 // Names: the window is "Frm_Plan"; the order field "Txt_PlanOrder", its
 // refusal "Lbl_PlanRefusal", the box fields "Num_PlanBox(0)" .. (5) in
@@ -37,16 +40,16 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 
+#include "app/plan_chart.h"
 #include "app/window_parts.h"
 #include "charfile/level_plan.h"
 
 class QChart;
-class QChartView;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QSpinBox;
 class QTableWidget;
 
@@ -81,7 +84,9 @@ class PlanWindow final : public QWidget {
   QString RowTip(int row) const;
 
   QTableWidget* table() const { return table_; }
-  QChart* chart() const { return chart_; }
+  // The chart, or nullptr when its module could not be loaded (the window
+  // then says why in its place).
+  QChart* chart() const { return chart_ ? chart_->Chart() : nullptr; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,8 +102,6 @@ class PlanWindow final : public QWidget {
   void CopyTable() const;
   void ShowTipAt(const QPoint& view_pos, const QPoint& global_pos);
 
-  class ChartView;
-
   Frm_Main& window_;
   QLineEdit* order_field_ = nullptr;
   QLabel* refusal_ = nullptr;
@@ -108,10 +111,9 @@ class PlanWindow final : public QWidget {
   bool showing_boxes_ = false;
   QLabel* reached_ = nullptr;
   QTableWidget* table_ = nullptr;
-  ChartView* chart_view_ = nullptr;
-  QChart* chart_ = nullptr;
-  std::array<QLineSeries*, 3> series_{};  // life, mana, stamina
-  QList<QLineSeries*> marks_;
+  std::unique_ptr<PlanChart> chart_;
+  // The chart's view, or the line saying why there is none.
+  QWidget* chart_view_ = nullptr;
   QStringList heads_;
   SpendingOrder order_;
   BoxLevels boxes_{};

@@ -4,14 +4,18 @@
 //
 // It also notes when the window was first exposed, that is mapped on the
 // display, and prints "mapped_ns=N" (CLOCK_REALTIME) to standard error on
-// leaving, for bench/startup.sh to subtract the moment it started the program.
+// leaving, for bench/startup.sh to subtract the moment it started the program,
+// and "libraries=A B ..." the shared libraries loaded by then, sorted, which
+// the script compares between the two programs.
 #pragma once
 
+#include <link.h>
 #include <time.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -20,7 +24,20 @@
 class QuitAfterFirstPaint final : public QObject {
  public:
   explicit QuitAfterFirstPaint(QWidget& window) : window_(window) {}
-  ~QuitAfterFirstPaint() override { std::fprintf(stderr, "mapped_ns=%lld\n", mapped_ns_); }
+  ~QuitAfterFirstPaint() override {
+    std::fprintf(stderr, "mapped_ns=%lld\n", mapped_ns_);
+    QStringList names;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void* out) {
+          const QString path = QString::fromLocal8Bit(info->dlpi_name);
+          if (path.contains(QLatin1Char('/')))
+            static_cast<QStringList*>(out)->append(path.section(QLatin1Char('/'), -1));
+          return 0;
+        },
+        &names);
+    names.sort();
+    std::fprintf(stderr, "libraries=%s\n", qPrintable(names.join(QLatin1Char(' '))));
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

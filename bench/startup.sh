@@ -27,6 +27,9 @@
 #   startup_big_peak_kib BIG WINDOW PAIRED_RATIO
 #   startup_map_spread Q1 Q3   (and _peak_, _big_map_, _big_peak_: the
 #                               quartiles of the round ratios)
+#   startup_libraries WINDOW BASELINE ONLY_WINDOW ONLY_BASELINE   (how many
+#       shared libraries each had loaded by its first paint, and how many
+#       only one of them had; the names follow on startup_libraries_only)
 set -euo pipefail
 
 bin=${1:?usage: bench/startup.sh BIN_DIR [RUNS]}
@@ -111,6 +114,10 @@ for _ in $(seq "$warmup"); do
   one "$window" /dev/null "$big" >/dev/null
   one "$baseline" "$work/counts.baseline" >/dev/null
 done
+# The shared libraries each had loaded at its first paint, one a line.
+libraries() { grep '^libraries=' "$1" | sed 's/^libraries=//' | tr ' ' '\n' | sed '/^$/d' | sort -u; }
+libraries "$work/counts.window" >"$work/libs.window"
+libraries "$work/counts.baseline" >"$work/libs.baseline"
 if ! cmp -s <(grep '^labels=' "$work/counts.window") <(grep '^labels=' "$work/counts.baseline"); then
   echo "startup.sh: the two windows differ in widgets:" >&2
   echo "  window:   $(cat "$work/counts.window")" >&2
@@ -179,3 +186,8 @@ echo "startup_map_spread $(quartiles "$work/pairs" 1)"
 echo "startup_peak_spread $(quartiles "$work/pairs" 2)"
 echo "startup_big_map_spread $(quartiles "$work/pairs" 3)"
 echo "startup_big_peak_spread $(quartiles "$work/pairs" 4)"
+echo "startup_libraries $(wc -l <"$work/libs.window") $(wc -l <"$work/libs.baseline")" \
+  "$(comm -23 "$work/libs.window" "$work/libs.baseline" | wc -l)" \
+  "$(comm -13 "$work/libs.window" "$work/libs.baseline" | wc -l)"
+echo "startup_libraries_only window: $(comm -23 "$work/libs.window" "$work/libs.baseline" | tr '\n' ' ')" \
+  "baseline: $(comm -13 "$work/libs.window" "$work/libs.baseline" | tr '\n' ' ')"

@@ -5,6 +5,9 @@
 # the installed programs need no run path.
 #
 #   <prefix>/lib/orrinwick/{orrinwick,orrinwick-sheet,orrinwick.ini}
+#   <prefix>/lib/orrinwick/modules/orrinwick_plan_chart.so   (the plan window's
+#       chart, which the window loads from beside itself; a folder below the
+#       programs' so that no package treats it as a library for ldconfig)
 #   <prefix>/bin/{orrinwick,orrinwick-sheet} -> ../lib/orrinwick/...
 #   <prefix>/share/applications/orrinwick.desktop
 #   <prefix>/share/icons/hicolor/<size>/apps/orrinwick.{png,svg}
@@ -49,6 +52,11 @@ if(_ow_programs)
 endif()
 
 if(TARGET orrinwick)
+  # The window loads its chart module from beside itself.
+  install(TARGETS orrinwick_plan_chart
+          LIBRARY DESTINATION ${ORRINWICK_INSTALL_APPDIR}/modules
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+          COMPONENT runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/data/orrinwick.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
   install(FILES ${PROJECT_SOURCE_DIR}/data/orrinwick.metainfo.xml

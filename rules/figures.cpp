@@ -1,5 +1,6 @@
 #include "rules/figures.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "rules/numbers.h"
@@ -19,35 +20,35 @@ constexpr std::optional<ControlId> Bar(Ctl ctl, int index = 0) {
 // colons up in the window's font, and "ManaHeal  :" has always had two blanks.
 // clang-format off
 constexpr Figure kFigures[] = {
-    // id, kind, bar (the one that steps it), row, label, words, unit, json_key
-    {{Ctl::Lbl_Class},      K::Name,    Bar(Ctl::HScr_Class),      {Ctl::Lbl_Class},      "Class :",     "",         "",  "Lbl_Class"},
-    {{Ctl::Lbl_LV},         K::Level,   Bar(Ctl::HScr_LV),         {Ctl::Lbl_LV},         "Level :",     "",         "",  "Lbl_LV"},
-    {{Ctl::Lbl_Bonus},      K::Unspent, kNoBar,                    {Ctl::Lbl_Bonus},      "Bonus :",     "",         "",  "Lbl_Bonus"},
-    {{Ctl::Lbl_Status, 0},  K::Derived, Bar(Ctl::HScr_Status, 0),  {Ctl::Lbl_Status, 0},  "STR     :",   "",         "",  "Lbl_Status"},
-    {{Ctl::Lbl_Status, 1},  K::Derived, Bar(Ctl::HScr_Status, 1),  {Ctl::Lbl_Status, 1},  "DEX     :",   "",         "",  "Lbl_Status"},
-    {{Ctl::Lbl_Status, 2},  K::Derived, Bar(Ctl::HScr_Status, 2),  {Ctl::Lbl_Status, 2},  "VIT     :",   "",         "",  "Lbl_Status"},
-    {{Ctl::Lbl_Status, 3},  K::Derived, Bar(Ctl::HScr_Status, 3),  {Ctl::Lbl_Status, 3},  "ENE     :",   "",         "",  "Lbl_Status"},
-    {{Ctl::Lbl_STAMINA},    K::Derived, kNoBar,                    {Ctl::Lbl_STAMINA},    "STAMINA :",   "",         "",  "Lbl_STAMINA"},
-    {{Ctl::Lbl_LIFE},       K::Derived, kNoBar,                    {Ctl::Lbl_LIFE},       "LIFE    :",   "",         "",  "Lbl_LIFE"},
+    // id, kind, bar (the one that steps it), row, label, words, unit, places, json_key
+    {{Ctl::Lbl_Class},      K::Name,    Bar(Ctl::HScr_Class),      {Ctl::Lbl_Class},      "Class :",     "",         "",  0,          "Lbl_Class"},
+    {{Ctl::Lbl_LV},         K::Level,   Bar(Ctl::HScr_LV),         {Ctl::Lbl_LV},         "Level :",     "",         "",  0,          "Lbl_LV"},
+    {{Ctl::Lbl_Bonus},      K::Unspent, kNoBar,                    {Ctl::Lbl_Bonus},      "Bonus :",     "",         "",  0,          "Lbl_Bonus"},
+    {{Ctl::Lbl_Status, 0},  K::Derived, Bar(Ctl::HScr_Status, 0),  {Ctl::Lbl_Status, 0},  "STR     :",   "",         "",  0,          "Lbl_Status"},
+    {{Ctl::Lbl_Status, 1},  K::Derived, Bar(Ctl::HScr_Status, 1),  {Ctl::Lbl_Status, 1},  "DEX     :",   "",         "",  0,          "Lbl_Status"},
+    {{Ctl::Lbl_Status, 2},  K::Derived, Bar(Ctl::HScr_Status, 2),  {Ctl::Lbl_Status, 2},  "VIT     :",   "",         "",  0,          "Lbl_Status"},
+    {{Ctl::Lbl_Status, 3},  K::Derived, Bar(Ctl::HScr_Status, 3),  {Ctl::Lbl_Status, 3},  "ENE     :",   "",         "",  0,          "Lbl_Status"},
+    {{Ctl::Lbl_STAMINA},    K::Derived, kNoBar,                    {Ctl::Lbl_STAMINA},    "STAMINA :",   "",         "",  0,          "Lbl_STAMINA"},
+    {{Ctl::Lbl_LIFE},       K::Derived, kNoBar,                    {Ctl::Lbl_LIFE},       "LIFE    :",   "",         "",  0,          "Lbl_LIFE"},
     // The bracketed figure beside LIFE and MANA: the value with equipment.
-    {{Ctl::Lbl_RealLife},   K::Derived, kNoBar,                    {Ctl::Lbl_LIFE},       "",            "追加込み", "",  "Lbl_RealLife"},
-    {{Ctl::Lbl_MANA},       K::Derived, kNoBar,                    {Ctl::Lbl_MANA},       "MANA    :",   "",         "",  "Lbl_MANA"},
-    {{Ctl::Lbl_RealMana},   K::Derived, kNoBar,                    {Ctl::Lbl_MANA},       "",            "追加込み", "",  "Lbl_RealMana"},
+    {{Ctl::Lbl_RealLife},   K::Derived, kNoBar,                    {Ctl::Lbl_LIFE},       "",            "追加込み", "",  0,          "Lbl_RealLife"},
+    {{Ctl::Lbl_MANA},       K::Derived, kNoBar,                    {Ctl::Lbl_MANA},       "MANA    :",   "",         "",  0,          "Lbl_MANA"},
+    {{Ctl::Lbl_RealMana},   K::Derived, kNoBar,                    {Ctl::Lbl_MANA},       "",            "追加込み", "",  0,          "Lbl_RealMana"},
     // Flat life, flat mana, mana in percent. Two rows read "追加 Mana"; the
     // percentage row alone carries the unit in its name.
-    {{Ctl::Lbl_Enchant, 0}, K::Bonus,   Bar(Ctl::HScr_Enchant, 0), {Ctl::Lbl_Enchant, 0}, "追加 Life :", "",         "",  "Lbl_Enchant"},
-    {{Ctl::Lbl_Enchant, 1}, K::Bonus,   Bar(Ctl::HScr_Enchant, 1), {Ctl::Lbl_Enchant, 1}, "追加 Mana :", "",         "",  "Lbl_Enchant"},
-    {{Ctl::Lbl_Enchant, 2}, K::Bonus,   Bar(Ctl::HScr_Enchant, 2), {Ctl::Lbl_Enchant, 2}, "追加 Mana :", "%",        "%", "Lbl_Enchant"},
-    {{Ctl::Lbl_ManaHeal},   K::Bonus,   Bar(Ctl::HScr_ManaHeal),   {Ctl::Lbl_ManaHeal},   "ManaHeal  :", "",         "%", "Lbl_ManaHeal"},
+    {{Ctl::Lbl_Enchant, 0}, K::Bonus,   Bar(Ctl::HScr_Enchant, 0), {Ctl::Lbl_Enchant, 0}, "追加 Life :", "",         "",  kAsWritten, "Lbl_Enchant"},
+    {{Ctl::Lbl_Enchant, 1}, K::Bonus,   Bar(Ctl::HScr_Enchant, 1), {Ctl::Lbl_Enchant, 1}, "追加 Mana :", "",         "",  kAsWritten, "Lbl_Enchant"},
+    {{Ctl::Lbl_Enchant, 2}, K::Bonus,   Bar(Ctl::HScr_Enchant, 2), {Ctl::Lbl_Enchant, 2}, "追加 Mana :", "%",        "%", kAsWritten, "Lbl_Enchant"},
+    {{Ctl::Lbl_ManaHeal},   K::Bonus,   Bar(Ctl::HScr_ManaHeal),   {Ctl::Lbl_ManaHeal},   "ManaHeal  :", "",         "%", kAsWritten, "Lbl_ManaHeal"},
     // Mana regained per second, beside the regeneration bonus.
-    {{Ctl::Lbl_Heal},       K::Derived, kNoBar,                    {Ctl::Lbl_ManaHeal},   "",            "/s",       "",  "Lbl_Heal"},
+    {{Ctl::Lbl_Heal},       K::Derived, kNoBar,                    {Ctl::Lbl_ManaHeal},   "",            "/s",       "",  1,          "Lbl_Heal"},
     // One row per difficulty (Normal, NightMare, Hell), each with both boxes.
-    {{Ctl::Chk_Bonus, 0},   K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 0},   "普通 :",      "Bonus+5",  "",  "Chk_Bonus"},
-    {{Ctl::Chk_Bonus, 1},   K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 1},   "悪夢 :",      "Bonus+5",  "",  "Chk_Bonus"},
-    {{Ctl::Chk_Bonus, 2},   K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 2},   "地獄 :",      "Bonus+5",  "",  "Chk_Bonus"},
-    {{Ctl::Chk_Life, 0},    K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 0},   "",            "Life+20",  "",  "Chk_Life"},
-    {{Ctl::Chk_Life, 1},    K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 1},   "",            "Life+20",  "",  "Chk_Life"},
-    {{Ctl::Chk_Life, 2},    K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 2},   "",            "Life+20",  "",  "Chk_Life"},
+    {{Ctl::Chk_Bonus, 0},   K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 0},   "普通 :",      "Bonus+5",  "",  0,          "Chk_Bonus"},
+    {{Ctl::Chk_Bonus, 1},   K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 1},   "悪夢 :",      "Bonus+5",  "",  0,          "Chk_Bonus"},
+    {{Ctl::Chk_Bonus, 2},   K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 2},   "地獄 :",      "Bonus+5",  "",  0,          "Chk_Bonus"},
+    {{Ctl::Chk_Life, 0},    K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 0},   "",            "Life+20",  "",  0,          "Chk_Life"},
+    {{Ctl::Chk_Life, 1},    K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 1},   "",            "Life+20",  "",  0,          "Chk_Life"},
+    {{Ctl::Chk_Life, 2},    K::Box,     kNoBar,                    {Ctl::Chk_Bonus, 2},   "",            "Life+20",  "",  0,          "Chk_Life"},
 };
 // clang-format on
 
@@ -110,7 +111,16 @@ std::optional<double> FigureDelta(const Figure& figure, const SheetState& before
   const auto side = [&figure](const SheetState& s, const SheetState& other) {
     return CaptionIn(s, ComparesPlain(figure, s, other) ? figure.row : figure.id);
   };
-  return ShownChange(side(before, after), side(after, before));
+  return FigureTextChange(figure, side(before, after), side(after, before));
+}
+
+std::optional<double> FigureTextChange(const Figure& figure, std::string_view before,
+                                       std::string_view after) {
+  const std::optional<double> change = ShownChange(before, after);
+  if (!change) return std::nullopt;
+  const int places =
+      figure.places == kAsWritten ? std::max(DecimalsIn(before), DecimalsIn(after)) : figure.places;
+  return RoundedToPlaces(*change, places);
 }
 
 std::string MarkedChange(double change) {

@@ -19,10 +19,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "rules/sheet.h"
 
 namespace orrinwick {
+
+// A figure's places (below) for a bonus: it shows what the player typed or
+// the file held, so its places are those its text is written with.
+inline constexpr int kAsWritten = -1;
 
 enum class FigureKind : uint8_t {
   Name,     // the class name: a text, never a number
@@ -49,6 +54,10 @@ struct Figure {
   const char* words;
   // The unit the window shows after the value ("%"), or "".
   const char* unit;
+  // The digits the figure shows after the point: none for a count, one for
+  // mana per second (the "0.0" pattern), or kAsWritten. A change of the
+  // figure is written to them.
+  int places;
   // The tool's JSON member; the elements of a control array share one key
   // and are written as an array.
   const char* json_key;
@@ -89,9 +98,19 @@ bool ComparesPlain(const Figure& figure, const SheetState& side, const SheetStat
 // class name and for a caption without a number on either side. A figure
 // with equipment shown on one side only is compared with the other side's
 // plain figure (ComparesPlain): "(1098)" against no figure, with LIFE 260,
-// is -838.
+// is -838. The change is rounded to the figure's places (to the more of the
+// two texts' for a bonus), so it reads as the figure does: "12.0/s" to
+// "12.3/s" is 0.3, not 0.3000000000000007.
 std::optional<double> FigureDelta(const Figure& figure, const SheetState& before,
                                   const SheetState& after);
+
+// The change of a figure's shown text, `before` to `after`, read as the
+// figure is: the first numbers' difference (ShownChange) rounded to the
+// figure's places, or to the more of the two texts' for a bonus; nothing
+// when either holds no number. FigureDelta and the step previews read
+// changes here.
+std::optional<double> FigureTextChange(const Figure& figure, std::string_view before,
+                                       std::string_view after);
 
 // A change as a comparison shows it, marked by its direction: "▲+12",
 // "▼-838", "0".

@@ -307,17 +307,52 @@ std::string Format0_0(double value) {
 
 namespace orrinwick {
 
-std::optional<double> NumberIn(std::string_view text) {
+namespace {
+
+// The first number inside a shown text, wherever it starts.
+std::optional<NumberSpan> FirstNumber(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool sign = (c == '+' || c == '-') && i + 1 < text.size() &&
                       (IsDigit(text[i + 1]) || text[i + 1] == '.');
     if (sign || IsDigit(c) || (c == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))) {
       NumberSpan n = ScanNumber(text, i);
-      if (n.any_digit) return SpanValue(text, n);
+      if (n.any_digit) return n;
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> NumberIn(std::string_view text) {
+  const std::optional<NumberSpan> n = FirstNumber(text);
+  if (!n) return std::nullopt;
+  return SpanValue(text, *n);
+}
+
+int DecimalsIn(std::string_view text) {
+  const std::optional<NumberSpan> n = FirstNumber(text);
+  if (!n) return 0;
+  const std::string_view digits = text.substr(n->begin, n->end - n->begin);
+  const size_t point = digits.find('.');
+  return point == std::string_view::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+}
+
+double RoundedToPlaces(double value, int places) {
+  // Past this many places every double is its own decimal already.
+  constexpr int kExactPlaces = 1074;
+  if (!std::isfinite(value) || places < 0 || places >= kExactPlaces) return value;
+  // The decimal rounded once, correctly, then read back as its nearest double.
+  std::string buf(std::numeric_limits<double>::max_exponent10 + 3 + static_cast<size_t>(places),
+                  '\0');
+  const auto r = rules_detail::FixedToChars(buf.data(), buf.data() + buf.size(), value, places);
+  if (r.ec != std::errc()) return value;
+  const bool negative = buf[0] == '-';
+  double rounded = 0.0;
+  const char* first = buf.data() + (negative ? 1 : 0);
+  if (rules_detail::FixedFromChars(first, r.ptr, rounded).ec != std::errc()) return value;
+  return negative ? -rounded : rounded;
 }
 
 std::optional<double> ShownChange(std::string_view before, std::string_view after) {

@@ -62,6 +62,16 @@ namespace orrinwick {
 // name) gives nullopt.
 std::optional<double> NumberIn(std::string_view text);
 
+// The digits after the point of that first number: "+2.50" has 2, "0.6/s"
+// 1, "(123)" 0; a text with no number has 0.
+int DecimalsIn(std::string_view text);
+
+// `value` rounded to `places` digits after the point, as the double nearest
+// that decimal: 0.3000000000000007 to one place is 0.3. A difference of two
+// shown decimals, rounded to the places they are written with, is their
+// difference as decimals.
+double RoundedToPlaces(double value, int places);
+
 // The change of a shown figure from `before` to `after`: the difference of
 // the first numbers in the two texts ("(120)" to "(131)" is 11), or nullopt
 // when either holds no number. The companion tool's comparison and the

@@ -53,7 +53,7 @@ Preview PreviewChange(const Sheet& sheet, ControlId id, int16_t value) {
     const std::string& b = sheet.Caption(f->id);
     const std::string& a = copy->Caption(f->id);
     if (a == b) continue;
-    FigureChange c{f->id, FigureName(*f), b, a, ShownChange(b, a)};
+    FigureChange c{f->id, FigureName(*f), b, a, FigureTextChange(*f, b, a)};
     if (c.delta && SignedNumText(*c.delta) == "0") continue;  // "+5" -> "5" moves nothing
     p.changes.push_back(std::move(c));
   }

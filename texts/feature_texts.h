@@ -296,6 +296,11 @@ inline constexpr const char* kPlanValueAxis = "値";
 inline constexpr const char* kPlanLifeSeries = "ライフ";
 inline constexpr const char* kPlanManaSeries = "マナ";
 inline constexpr const char* kPlanStaminaSeries = "スタミナ";
+// In the chart's place when its module cannot be loaded, with the system's
+// reason.
+inline std::string PlanChartMissing(std::string_view reason) {
+  return Fill("グラフを表示できません（%1）", {reason});
+}
 
 // Links (charfile/build_link.h): why a part of a page's address is refused by
 // itself while the rest is read. A refused spending order gives the order's

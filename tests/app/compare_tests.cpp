@@ -432,6 +432,35 @@ class CompareTests : public QObject {
     QVERIFY(vit->mapTo(compare, QPoint()).y() > life->mapTo(compare, QPoint()).y());
   }
 
+  // A change reads as its figure does, mark and all: mana per second to its
+  // tenth, a bonus to the places it is written with (20.7 - 20.4 and
+  // 500.3 - 500 carry binary noise in their fifteenth digit).
+  void ChangesReadAsTheFiguresDo() {
+    Harness h;
+    QVERIFY(h.Show());
+    const auto build = [&h](const char* name, int ene, const char* heal) {
+      const std::string file = h.PathUtf8(QString::fromLatin1(name));
+      WriteBytes(file, "[Quillmarsh]\nVersion=1\n[Class]\nClass=0\n[Status]\nLV=60\nENE=" +
+                           std::to_string(ene) + "\n[Equip]\nManaHeal=" + heal + "\n");
+      return file;
+    };
+    Load(h, build("a.st", 200, "+500"));
+    CompareWindow* compare = Pin(h);
+    QVERIFY(compare != nullptr);
+    Load(h, build("b.st", 203, "+500.3"));
+    QVERIFY(h.notifier.boxes.empty());
+    QCOMPARE(compare->RefText({Ctl::Lbl_Heal}), QStringLiteral("20.4/s"));
+    QCOMPARE(compare->CurText({Ctl::Lbl_Heal}), QStringLiteral("20.7/s"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Heal}), QStringLiteral("▲+0.3"));
+    auto* bonus = compare->findChild<QLabel*>(QStringLiteral("Chg(Lbl_ManaHeal)"));
+    QVERIFY(bonus != nullptr);
+    QCOMPARE(bonus->text(), QStringLiteral("▲+0.3"));
+    // Unchanged figures show their change as "0", unmarked.
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_Status, 0}), QStringLiteral("0"));
+    QCOMPARE(compare->ChangeText({Ctl::Lbl_LV}), QStringLiteral("0"));
+    QCOMPARE(CellsAgainstTool(h, compare, QStringLiteral("places")), QString());
+  }
+
   // A reference with equipment life against a build without: the change is
   // against the plain life, and a screen reader is told so.
   void EquipmentLifeAgainstAPlainFigure() {

@@ -1,5 +1,5 @@
-// The window's parts on their own: the caption rule, the message box and the
-// file dialogs as they are set up.
+// The window's parts on their own: the caption rule, the message box, the
+// file dialogs as they are set up, and where a window of its own opens.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -10,15 +10,19 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 
 #include "app/app_info.h"
+#include "app/compare_window.h"
 #include "app/file_dialogs.h"
 #include "app/fitting_label.h"
+#include "app/plan_window.h"
 #include "app/qt_notifier.h"
+#include "test_support.h"
 #include "tests_list.h"
 
 namespace orrinwick::testing {
@@ -199,6 +203,42 @@ class PartsTests : public QObject {
     // The chosen path is preset in the next dialog, of either kind.
     const Mode other = mode == int(Mode::Open) ? Mode::Save : Mode::Open;
     QCOMPARE(dialogs.MakeDialog(other)->selectedFiles().value(0), path);
+  }
+
+  // A window of its own opens beside the main window the first time; once the
+  // player has moved it, it opens again where it was left, wherever the main
+  // window has gone meanwhile.
+  void MovedWindowOpensWhereItWasLeft_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("compare") << int(Qt::Key_D);
+    QTest::newRow("plan") << int(Qt::Key_L);
+  }
+  void MovedWindowOpensWhereItWasLeft() {
+    QFETCH(int, key);
+    Harness h;
+    QVERIFY(h.Show());
+    const QRect screen = h.window().screen()->availableGeometry();
+    h.window().move(screen.center() - h.window().rect().center());
+    const auto open = [&h, key]() -> QWidget* {
+      QApplication::setActiveWindow(&h.window());
+      QTest::keyClick(&h.window(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+      QWidget* w = key == Qt::Key_D ? static_cast<QWidget*>(h.window().compare().window())
+                                    : static_cast<QWidget*>(h.window().plan().window());
+      return w != nullptr && QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    };
+    QWidget* w = open();
+    QVERIFY(w != nullptr);
+    const QPoint beside = w->pos();
+    const QPoint left = screen.topLeft() + QPoint(37, 41);
+    QVERIFY(left != beside);
+    w->move(left);
+    QTRY_COMPARE(w->pos(), left);
+    w->close();
+    QVERIFY(!w->isVisible());
+    h.window().move(screen.topLeft() + QPoint(screen.width() / 3, screen.height() / 3));
+    QCOMPARE(open(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->pos(), left);
   }
 
   void CancelledDialogGivesNoPath() {

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "app/plan_window.h"
@@ -241,6 +242,72 @@ class PlanTests : public QObject {
     QVERIFY(h.notifier.boxes.empty());
   }
 
+  // A refusal quotes the typed step as it was typed: markup in it is text.
+  void RefusalShowsTypedTextAsText_data() {
+    QTest::addColumn<QString>("order");
+    QTest::newRow("Bold") << QStringLiteral("<b>LUK</b>=5");
+    QTest::newRow("Entity") << QStringLiteral("STR=&lt;60&gt;");
+    QTest::newRow("Image") << QStringLiteral("<img src=x>=5");
+  }
+  void RefusalShowsTypedTextAsText() {
+    QFETCH(QString, order);
+    Harness h;
+    QVERIFY(h.Show());
+    PlanWindow* plan = Open(h);
+    QVERIFY(plan != nullptr);
+    TypeOrder(plan, order);
+    QLabel* said = Child<QLabel>(plan, QStringLiteral("Lbl_PlanRefusal"));
+    const QString refusal = QString::fromStdString(ReadSpendingOrder(order.toStdString()).refusal);
+    QVERIFY(refusal.startsWith(order + QStringLiteral(": ")));
+    QCOMPARE(said->text(), refusal);
+    // What the label draws: its text as a rich text document, where it
+    // takes it for one.
+    const Qt::TextFormat format = said->textFormat();
+    QString shown = said->text();
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(shown))) {
+      QTextDocument document;
+      document.setHtml(shown);
+      shown = document.toPlainText();
+    }
+    QCOMPARE(shown, refusal);
+  }
+
+  // An order longer than a line edit holds by default (32,767 characters) is
+  // taken whole, as the tool takes it: planned when good, and refused for
+  // its own fault past that length, not for a step the field cut.
+  void LongOrdersAreTakenWhole_data() {
+    QTest::addColumn<QString>("last");  // the step after the long gap
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Planned") << QStringLiteral("VIT=*") << QString();
+    QTest::newRow("RefusedForItsLastStep")
+        << QStringLiteral("LUK=5")
+        << QStringLiteral("LUK=5: 能力値は STR, DEX, VIT, ENE のどれかです");
+  }
+  void LongOrdersAreTakenWhole() {
+    QFETCH(QString, last);
+    QFETCH(QString, refusal);
+    Harness h;
+    QVERIFY(h.Show());
+    PlanWindow* plan = Open(h);
+    QVERIFY(plan != nullptr);
+    // Blanks between the steps are read as nothing.
+    const QString order = QStringLiteral("STR=20,") + QString(40000, QLatin1Char(' ')) + last;
+    QVERIFY(order.size() > 32767);
+    QGuiApplication::clipboard()->setText(order);
+    QLineEdit* field = OrderField(plan);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text().size(), order.size());
+    QLabel* said = Child<QLabel>(plan, QStringLiteral("Lbl_PlanRefusal"));
+    QCOMPARE(said->text(), refusal);
+    if (refusal.isEmpty()) {
+      QCOMPARE(plan->order().size(), size_t{2});
+      // STR 10 reaches 20 at level 3; VIT takes the rest.
+      QCOMPARE(plan->table()->item(2, 2)->text(), QStringLiteral("20"));
+      QCOMPARE(plan->table()->item(98, 4)->text(), QStringLiteral("490"));
+    }
+  }
+
   void FollowsTheMainWindowLive() {
     Harness h;
     QVERIFY(h.Show());
@@ -310,6 +377,45 @@ class PlanTests : public QObject {
     table->setCurrentCell(59, 0);
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(Differs(h, *plan->plan().rows[59].state), QString());
+    QVERIFY(h.notifier.boxes.empty());
+  }
+
+  // Return, and the keypad's Enter as a keyboard sends it (with the keypad's
+  // flag), load the chosen row; with Ctrl or Shift held they do not.
+  void ReturnOrEnterLoadsTheChosenRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("KeypadEnter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("EnterWithoutTheKeypadFlag") << int(Qt::Key_Enter) << int(Qt::NoModifier) << true;
+    QTest::newRow("CtrlReturn") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("ShiftKeypadEnter")
+        << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << false;
+  }
+  void ReturnOrEnterLoadsTheChosenRow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, loads);
+    Harness h;
+    QVERIFY(h.Show());
+    PlanWindow* plan = Open(h);
+    QVERIFY(plan != nullptr);
+    TypeOrder(plan, QStringLiteral("DEX=40, VIT=*"));
+    const SheetState before = h.window().sheet().Snapshot();
+    const size_t steps = h.window().editor().UndoCount();
+    QTableWidget* table = plan->table();
+    table->setFocus();
+    table->setCurrentCell(44, 0);
+    QTest::keyClick(table, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    if (loads) {
+      QCOMPARE(Differs(h, *plan->plan().rows[44].state), QString());
+      QCOMPARE(h.Text(QStringLiteral("Lbl_LV")), QStringLiteral("45"));
+      QCOMPARE(h.window().editor().UndoCount(), steps + 1);
+    } else {
+      QCOMPARE(Differs(h, before), QString());
+      QCOMPARE(h.window().editor().UndoCount(), steps);
+    }
     QVERIFY(h.notifier.boxes.empty());
   }
 

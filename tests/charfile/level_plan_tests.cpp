@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -214,6 +215,44 @@ TEST_P(PlanTest, EveryRowIsTheLoadedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, ::testing::ValuesIn(kPlanCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An order naming STR twice, STR=60, DEX=40, STR=40, VIT=*, for Thornwarden
+// (20/15/25/10) with 普通 Bonus+5 from level 50, level by level. Each step
+// fills its attribute up to its total: STR takes the first 40 points, DEX
+// the next 25; the second STR step asks for a total STR has already
+// reached by the time any point comes to it, so it takes nothing, at every
+// level; VIT takes the rest.
+class RepeatedAttributeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RepeatedAttributeTest, EveryLevelFollowsTheOrdersRule) {
+  const int level = GetParam();
+  PlanFixture f;
+  f.ChooseBuild(0, {"0", "0", "0", "0"});
+  const OrderRead read = ReadSpendingOrder("STR=60, DEX=40, STR=40, VIT=*");
+  ASSERT_TRUE(read.order) << read.refusal;
+  BoxLevels boxes{};
+  boxes[0] = 50;
+  SilentNotifier silent;
+  const LevelPlan plan = PlanLevels(f.sheet_, *read.order, boxes, silent);
+  ASSERT_EQ(plan.rows.size(), 99U);
+  // STR reaches 60 at level 9 and 40 at level 5; DEX 40 at level 14.
+  EXPECT_EQ(plan.reached, (std::vector<std::optional<int>>{9, 14, 5, std::nullopt}));
+
+  const int budget = 5 * (level - 1) + (level >= 50 ? 5 : 0);
+  const int str = std::min(budget, 40);
+  const int dex = std::min(budget - str, 25);
+  const int vit = budget - str - dex;
+  const PlanRow& row = plan.rows[static_cast<size_t>(level - 1)];
+  EXPECT_EQ(row.added, (std::array<int16_t, 4>{static_cast<int16_t>(str), static_cast<int16_t>(dex),
+                                               static_cast<int16_t>(vit), 0}));
+  ASSERT_TRUE(row.state) << row.refusal;
+  EXPECT_EQ(row.state->Lbl_Status, (std::array<std::string, 4>{IntText(20 + str), IntText(15 + dex),
+                                                               IntText(25 + vit), "10"}));
+  EXPECT_EQ(row.state->Lbl_Bonus, "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RepeatedAttributeTest, ::testing::Range(1, kPlanTopLevel + 1),
+                         [](const auto& info) { return "Level" + IntText(info.param); });
 
 TEST(PlanBoxesTest, BoxesCountFromTheirLevels) {
   PlanFixture f;

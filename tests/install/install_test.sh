@@ -4,7 +4,7 @@
 # when started through the links in bin/, need nothing from the build tree, and
 # that the window starts and stays up.
 #
-# usage: install_test.sh CMAKE BUILD_DIR SAMPLE.st HAVE_SHEET HAVE_WINDOW
+# usage: install_test.sh CMAKE BUILD_DIR SAMPLE.st HAVE_SHEET HAVE_WINDOW [CHART_PROBE]
 # Exit 77 (skipped) after checking what exists when a program is not built yet.
 set -euo pipefail
 
@@ -13,6 +13,7 @@ build_dir=$2
 sample=$3
 have_sheet=$4
 have_window=$5
+chart_probe=${6:-}
 
 if [ "$have_sheet" != 1 ] && [ "$have_window" != 1 ]; then
   echo "SKIP: neither orrinwick nor orrinwick-sheet is part of this build"
@@ -98,6 +99,18 @@ if [ "$have_window" = 1 ]; then
   window_link=$prefix/bin/orrinwick
   [ -L "$window_link" ] || fail "$window_link is not a link"
   check_libraries "$appdir/orrinwick"
+  # The plan window's chart, a module beside the program that the window loads
+  # when its plan window first opens; nothing else of it loads Qt Charts.
+  chart_module=$appdir/modules/orrinwick_plan_chart.so
+  [ -f "$chart_module" ] || fail "the chart module is not installed at $chart_module"
+  check_libraries "$chart_module"
+  if ldd "$appdir/orrinwick" | grep -q 'libQt6Charts'; then
+    fail "the installed window loads Qt Charts at its start"
+  fi
+  if [ -n "$chart_probe" ]; then
+    QT_QPA_PLATFORM=offscreen "$chart_probe" "$chart_module" \
+      || fail "the installed chart module does not load and draw"
+  fi
   for f in share/applications/orrinwick.desktop \
            share/metainfo/org.orrinwick.orrinwick.metainfo.xml \
            share/icons/hicolor/scalable/apps/orrinwick.svg \

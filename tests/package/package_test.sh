@@ -5,7 +5,7 @@
 # lintian, the manual pages, and the programs unpacked with dpkg -x into a
 # throwaway root, run against the unpacked settings file.
 #
-# usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION SAMPLE.st SHEET_EXE HAVE_WINDOW
+# usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION SAMPLE.st SHEET_EXE HAVE_WINDOW [CHART_PROBE]
 # Exit 77 (skipped) when the Debian tools are missing or the window is not built.
 set -euo pipefail
 
@@ -16,6 +16,7 @@ version=$4
 sample=$5
 built_sheet=$6
 have_window=$7
+chart_probe=${8:-}
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # fail, first_class_name, json_has
@@ -97,6 +98,13 @@ json_has "$json" Lbl_LV '"12"' || { echo "$json" >&2; fail "level 12 of the samp
 printf '[Class]\r\nClass-00=UnpackedCopy\r\n' >"$ini"
 json=$("$sheet" --json "$sample") || fail "unpacked orrinwick-sheet --json exited $? on the changed settings"
 json_has "$json" Lbl_Class '"UnpackedCopy"' || { echo "$json" >&2; fail "the unpacked tool does not read the unpacked settings file"; }
+
+# The unpacked chart module loads and draws, as the window's plan window
+# needs it.
+if [ -n "$chart_probe" ]; then
+  QT_QPA_PLATFORM=offscreen "$chart_probe" "$root/usr/lib/orrinwick/modules/orrinwick_plan_chart.so" \
+    || fail "the unpacked chart module does not load and draw"
+fi
 
 # Manual pages: they render without a warning, and the tool's page names
 # every option its --help lists.

@@ -1,6 +1,7 @@
 // Preview, summary and undo history: all of them built on copies of the sheet.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "rules/history.h"
@@ -99,6 +100,18 @@ TEST_F(ExtrasTest, TooltipsNameTheChangesAndRefusals) {
   EXPECT_TRUE(notify_.boxes.empty());
 }
 
+// A step's preview reads its changes as the figures do: mana per second to
+// its tenth (13.0 - 12.9 is 0.09999999999999964 in binary).
+TEST_F(ExtrasTest, PreviewReadsChangesToTheFiguresPlaces) {
+  sheet_.UserSetValue({Ctl::HScr_LV}, 99);
+  sheet_.SetAddStat(3, 100);
+  sheet_.SetCaption({Ctl::Lbl_ManaHeal}, "+502");
+  ASSERT_TRUE(sheet_.Calc_Status());
+  ASSERT_EQ(sheet_.State().Lbl_Heal, "12.9/s");
+  EXPECT_EQ(PreviewTooltip(sheet_, {Ctl::HScr_ManaHeal}),
+            "◀ ManaHeal -1\n▶ ManaHeal +1, ManaHeal /s +0.1");
+}
+
 struct LevelTipCase {
   const char* name;
   int16_t level;
@@ -160,6 +173,64 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownChangeCase{"empty_after", "(152)", "", std::nullopt},
                       ShownChangeCase{"names", "剣士", "巫女", std::nullopt},
                       ShownChangeCase{"same", "-5", "-5", 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlacesCase {
+  const char* name;
+  const char* text;
+  int decimals;  // DecimalsIn(text)
+};
+
+void PrintTo(const PlacesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DecimalsInTest : public ::testing::TestWithParam<PlacesCase> {};
+
+TEST_P(DecimalsInTest, CountsTheDigitsAfterThePointOfTheFirstNumber) {
+  EXPECT_EQ(DecimalsIn(GetParam().text), GetParam().decimals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DecimalsInTest,
+                         ::testing::Values(PlacesCase{"whole", "(123)", 0},
+                                           PlacesCase{"per_second", "12.3/s", 1},
+                                           PlacesCase{"trailing_zero_counts", "+2.50", 2},
+                                           PlacesCase{"point_without_digits", "5.", 0},
+                                           PlacesCase{"point_first", "-.25", 2},
+                                           PlacesCase{"second_number_not_read", "(7) 1.25", 0},
+                                           PlacesCase{"no_number", "剣士", 0},
+                                           PlacesCase{"empty", "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RoundCase {
+  const char* name;
+  double value;
+  int places;
+  double rounded;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RoundedToPlacesTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundedToPlacesTest, IsTheNearestDoubleToTheRoundedDecimal) {
+  const double got = RoundedToPlaces(GetParam().value, GetParam().places);
+  EXPECT_EQ(got, GetParam().rounded);
+  EXPECT_EQ(std::signbit(got), std::signbit(GetParam().rounded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, RoundedToPlacesTest,
+    ::testing::Values(RoundCase{"tenth_of_mana_per_second", 12.3 - 12.0, 1, 0.3},
+                      RoundCase{"fall_of_a_large_figure", 0.4 - 100.7, 1, -100.3},
+                      RoundCase{"bonus_with_many_places", 1000.0 - 1.05, 2, 998.95},
+                      RoundCase{"whole_stays_whole", 513.0, 0, 513.0},
+                      RoundCase{"noise_of_no_change", 1e-13, 1, 0.0},
+                      RoundCase{"negative_noise_is_negative_zero", -1e-13, 1, -0.0},
+                      RoundCase{"beyond_every_place", 0.1, 2000, 0.1},
+                      RoundCase{"infinity_kept", HUGE_VAL, 1, HUGE_VAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(History, UndoRedoWalksBothWays) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "rules/figures.h"
+#include "rules/numbers.h"
+#include "rules_test_util.h"
 
 namespace orrinwick {
 namespace {
@@ -173,8 +175,115 @@ INSTANTIATE_TEST_SUITE_P(Figures, FigureDeltaTest,
                                        {Ctl::Chk_Bonus, 2},
                                        [](SheetState& s) { s.Chk_Bonus[2] = 1; },
                                        [](SheetState&) {},
-                                       -1.0}),
+                                       -1.0},
+                             // Changes read to the figure's own places, without
+                             // the noise of the binary difference
+                             // (12.3 - 12.0 is 0.3000000000000007).
+                             DeltaCase{"ManaPerSecondToItsTenth",
+                                       {Ctl::Lbl_Heal},
+                                       [](SheetState& s) { s.Lbl_Heal = "12.0/s"; },
+                                       [](SheetState& s) { s.Lbl_Heal = "12.3/s"; },
+                                       0.3},
+                             DeltaCase{"ManaPerSecondFalls",
+                                       {Ctl::Lbl_Heal},
+                                       [](SheetState& s) { s.Lbl_Heal = "100.7/s"; },
+                                       [](SheetState& s) { s.Lbl_Heal = "0.4/s"; },
+                                       -100.3},
+                             DeltaCase{"BonusToThePlacesItIsWrittenWith",
+                                       {Ctl::Lbl_ManaHeal},
+                                       [](SheetState& s) { s.Lbl_ManaHeal = "+500"; },
+                                       [](SheetState& s) { s.Lbl_ManaHeal = "+500.3"; },
+                                       0.3},
+                             DeltaCase{"BonusToTheMorePlacesOfTheTwo",
+                                       {Ctl::Lbl_Enchant, 2},
+                                       [](SheetState& s) { s.Lbl_Enchant[2] = "+1.05"; },
+                                       [](SheetState& s) { s.Lbl_Enchant[2] = "+1000.5"; },
+                                       999.45},
+                             DeltaCase{"BonusOfManyPlacesKeepsThem",
+                                       {Ctl::Lbl_Enchant, 0},
+                                       [](SheetState& s) { s.Lbl_Enchant[0] = "0.0001"; },
+                                       [](SheetState& s) { s.Lbl_Enchant[0] = "0.0003"; },
+                                       0.0002}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct MarkCase {
+  const char* name;
+  ControlId figure;
+  const char* before;  // the figure's caption in the two builds
+  const char* after;
+  const char* shown;  // the change as a comparison writes it
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MarkedChangeTest : public ::testing::TestWithParam<MarkCase> {};
+
+// The text a comparison shows, mark and all: an unchanged figure is "0" with
+// no mark, whichever way the binary difference of its texts leans.
+TEST_P(MarkedChangeTest, IsTheChangeAsShown) {
+  const MarkCase& c = GetParam();
+  const Figure* f = FindFigure(c.figure);
+  ASSERT_NE(f, nullptr);
+  Sheet before, after;
+  before.SetCaption(c.figure, c.before);
+  after.SetCaption(c.figure, c.after);
+  const std::optional<double> change = FigureDelta(*f, before.State(), after.State());
+  ASSERT_TRUE(change);
+  EXPECT_EQ(MarkedChange(*change), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, MarkedChangeTest,
+    ::testing::Values(MarkCase{"Rise", {Ctl::Lbl_LIFE}, "248", "260", "▲+12"},
+                      MarkCase{"Fall", {Ctl::Lbl_RealLife}, "(1098)", "(260)", "▼-838"},
+                      MarkCase{"Unchanged", {Ctl::Lbl_Status, 0}, "20", "20", "0"},
+                      MarkCase{"UnchangedNegative", {Ctl::Lbl_Bonus}, "-45", "-45", "0"},
+                      MarkCase{"ManaPerSecondRise", {Ctl::Lbl_Heal}, "12.0/s", "12.3/s", "▲+0.3"},
+                      MarkCase{"ManaPerSecondFall", {Ctl::Lbl_Heal}, "25.6/s", "25.3/s", "▼-0.3"},
+                      MarkCase{"BonusRise", {Ctl::Lbl_ManaHeal}, "+998.7", "+999", "▲+0.3"},
+                      MarkCase{
+                          "BonusSameWrittenOtherwise", {Ctl::Lbl_ManaHeal}, "+2.50", "+2.5", "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A figure's places are what the sheet shows it with: the digits after the
+// point in its caption, whatever the build (bonuses with fractions, a
+// negative mana, life with equipment).
+TEST(FigureTable, PlacesAreWhatTheSheetShows) {
+  const std::function<void(SheetState&)> builds[] = {
+      [](SheetState&) {},
+      [](SheetState& s) {
+        s.Lbl_Enchant = {"+2.5", "+7.25", "+33.3"};
+        s.Lbl_ManaHeal = "+12.75";
+      },
+      [](SheetState& s) {
+        s.Lbl_Enchant = {"-200", "+5", "-150"};
+        s.Lbl_ManaHeal = "0";
+      },
+      [](SheetState& s) {
+        s.HScr_LV = 99;
+        s.Lbl_LV = "99";
+        s.AddStat = {100, 90, 200, 100};
+      },
+  };
+  for (const auto& build : builds) {
+    SheetState state = testing::WorkedExample();
+    build(state);
+    Sheet sheet;
+    sheet.Restore(state);
+    ASSERT_TRUE(sheet.Calc_Status());
+    for (const Figure& f : Figures()) {
+      if (f.places == kAsWritten || f.kind == FigureKind::Name) continue;
+      const std::string text = FigureText(sheet.State(), f);
+      if (text.empty()) continue;
+      EXPECT_EQ(DecimalsIn(text), f.places) << FigureName(f) << " shows " << text;
+    }
+  }
+  // A bonus shows what was written, with as many places as that has.
+  for (const Figure& f : Figures())
+    EXPECT_EQ(f.places == kAsWritten, f.kind == FigureKind::Bonus) << FigureName(f);
+}
 
 }  // namespace
 }  // namespace orrinwick

@@ -18,6 +18,7 @@
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "tool_test_util.h"
+#include "tools/sheet_plan.h"
 
 extern char** environ;
 
@@ -168,6 +169,8 @@ const PlanFileCase kPlanFileCases[] = {
      BoxLevels{10, std::nullopt, 40, std::nullopt, std::nullopt, 75}},
     {"LevelsRefusedBeyond16Bits", 2, kPlainEquip, kNoBoxes, "VIT=*", nullptr, std::nullopt},
     {"UnreachableTotal", 0, kPlainEquip, kNoBoxes, "STR=600, DEX=20", "0,0,0,0,0,0", BoxLevels{}},
+    {"BoxFromTheHighestLevel", 0, kPlainEquip, kSomeBoxes, "VIT=*", "99,0,0,0,0,99",
+     BoxLevels{99, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 99}},
 };
 
 // Reads the plan's JSON and the plain JSON of one file per level; prints, per
@@ -330,6 +333,37 @@ print(d[0]["ok"], sorted(d[0]), d[1]["ok"], len(d[1]["levels"]))
 )PY",
                            {path});
   EXPECT_EQ(py.out, "False ['error', 'file', 'ok'] True 99\n") << py.err;
+}
+
+// Every level from 0 (never taken) to 99 is taken in every place of
+// --box-levels, and stands for that box alone.
+class BoxLevelsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(BoxLevelsTest, EveryLevelIsTakenInEveryPlace) {
+  const int level = GetParam();
+  for (size_t place = 0; place < 6; ++place) {
+    std::string text;
+    for (size_t p = 0; p < 6; ++p)
+      text += (p > 0 ? "," : "") + (p == place ? IntText(level) : std::string("0"));
+    BoxLevels want{};
+    if (level > 0) want[place] = level;
+    EXPECT_EQ(ReadBoxLevels(text), std::optional<BoxLevels>(want)) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BoxLevelsTest, ::testing::Range(0, kPlanTopLevel + 1),
+                         [](const auto& info) { return "Level" + IntText(info.param); });
+
+TEST_F(PlanToolTest, BoxTakenAtTheHighestLevelCountsThereOnly) {
+  const std::string a = File("a.st", CharFile(0, kPlainEquip, kNoBoxes));
+  const Output o = Tool({"--plan", "VIT=*", "--box-levels", "99,0,0,0,0,0", a});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_GE(lines.size(), 2U + 99U);
+  // Thornwarden's VIT 25 and every point: 485 at level 98; 490 and the
+  // box's 5 at 99.
+  EXPECT_EQ(Cells(lines[2 + 97])[4], "510");
+  EXPECT_EQ(Cells(lines[2 + 98])[4], "520");
 }
 
 struct PlanUsageCase {

@@ -369,6 +369,32 @@ TEST_F(SheetToolTest, DiffInJsonIsCarriedByTheSecondBuild) {
   EXPECT_NE(diff.find(life), std::string::npos) << life << "\n" << diff;
 }
 
+// A change reads as its figure does: to the tenth for mana per second, to
+// the places the bonus is written with; the binary differences (20.6 - 20.4,
+// 500.3 - 500) carry noise in their fifteenth digit.
+TEST_F(SheetToolTest, ChangesReadAsTheFiguresDo) {
+  const auto file = [this](const std::string& name, int ene, const std::string& heal) {
+    std::string text = CharFile(0, 60, "0", 4, 0);
+    text.replace(text.find("ENE=2"), 5, "ENE=" + std::to_string(ene));
+    text.replace(text.find("ManaHeal=+30"), 12, "ManaHeal=" + heal);
+    return File(name, text);
+  };
+  const std::string a = file("heal-a.st", 200, "+500");
+  const std::string b = file("heal-b.st", 202, "+500.3");
+  const Output plain = Run({"--settings", settings_, "--diff", a, b});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Row(plain.out, "ManaHeal /s"),
+            (std::vector<std::string>{"ManaHeal /s", "20.4/s", "20.6/s", "+0.2"}));
+  EXPECT_EQ(Row(plain.out, "ManaHeal"),
+            (std::vector<std::string>{"ManaHeal", "+500", "+500.3", "+0.3"}));
+  const Output json = Run({"--settings", settings_, "--json", "--diff", a, b});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<std::string> lines = Lines(json.out);
+  ASSERT_EQ(lines.size(), 4u) << json.out;
+  EXPECT_NE(lines[2].find("\"Lbl_ManaHeal\": 0.3, \"Lbl_Heal\": 0.2, "), std::string::npos)
+      << lines[2];
+}
+
 TEST(DisplayWidth, CountsEastAsianWidths) {
   EXPECT_EQ(DisplayWidth("Class"), 5);
   EXPECT_EQ(DisplayWidth("霧の術者"), 8);

@@ -405,18 +405,27 @@ class FiguresTest(PageCase):
         deltas = self.driver.execute_script(
             "const o = {}; for (const e of document.querySelectorAll('[data-delta]'))"
             " if (!e.hidden) o[e.dataset.delta] = e.textContent; return o;")
-        diff = json.loads(tool("--json", "--diff", "--from-code", a, b).stdout)[1]["diff"]
+        # The tool's numbers as it writes them, each marked as a comparison
+        # shows it: ▲ up, ▼ down, an unchanged figure a bare "0".
+        diff = json.loads(tool("--json", "--diff", "--from-code", a, b).stdout,
+                          parse_float=str, parse_int=str)[1]["diff"]
+
+        def marked(number):
+            if float(number) > 0:
+                return "▲+" + number
+            return "▼" + number if float(number) < 0 else number
+
         want = {}
         for k, v in diff.items():
             if not k.startswith(("Lbl_", "Chk_")) or k == "Lbl_Class":
                 continue
             for i, e in enumerate(v if isinstance(v, list) else [v]):
                 if e is not None:
-                    want[f"{k}.{i}" if isinstance(v, list) else k] = e
-        got = {k: float(t.lstrip("▲▼")) for k, t in deltas.items()}
-        # Finding: unchanged rows showed stray "0"s; they show nothing, and
-        # their figures are dimmed.
-        self.assertEqual(got, {k: v for k, v in want.items() if v != 0})
+                    want[f"{k}.{i}" if isinstance(v, list) else k] = marked(e)
+        # Compared as shown, marks and all. Finding: unchanged rows showed
+        # stray "0"s; they show nothing, and their figures are dimmed.
+        self.assertIn("0", want.values())  # an unchanged figure is among them
+        self.assertEqual(deltas, {k: v for k, v in want.items() if v != "0"})
         dimmed = self.driver.execute_script(
             "return [...document.querySelectorAll('.unchanged')].map(e => e.dataset.caption ||"
             " e.dataset.key)")
