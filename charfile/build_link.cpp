@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "charfile/blanks.h"
 #include "charfile/crc32.h"
 #include "profile/utf8.h"
 #include "texts/feature_texts.h"
@@ -26,16 +27,6 @@ bool IsTag(std::string_view s) {
   for (char c : s)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 char Lower(char c) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "charfile/blanks.h"
 #include "charfile/charfile_keys.h"
 #include "rules/numbers.h"
 #include "texts/feature_texts.h"
@@ -34,16 +35,6 @@ std::string Folded(std::string_view text) {
     }
   }
   return out;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -81,32 +81,7 @@ class LinkToolTest : public ::testing::Test {
   Output Tool(const std::vector<std::string>& args) {
     std::vector<std::string> all{ORRINWICK_SHEET_EXE, "--settings", settings_};
     all.insert(all.end(), args.begin(), args.end());
-    const std::string out_path = (dir_ / "stdout").string();
-    const std::string err_path = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Output o;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return o;
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    o.out = ReadBytes(out_path);
-    o.err = ReadBytes(err_path);
-    return o;
+    return Spawn(std::move(all), (dir_ / "stdout").string(), (dir_ / "stderr").string());
   }
 
   // "{A}", "{B}" and "{C}" in a text stand for the codes of a.st, b.st and c.st.

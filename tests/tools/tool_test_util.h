@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "profile/notifier.h"
+#include "recording.h"
 
 namespace orrinwick::tool_testing {
 
@@ -25,6 +31,37 @@ struct Output {
   std::string out;
   std::string err;
 };
+
+// Runs argv[0] (looked up on PATH when it names no folder) with no standard
+// input, standard output to out_path and standard error to err_path, and
+// reads back what it wrote (standard output only when read_out).
+inline Output Spawn(std::vector<std::string> argv_text, const std::string& out_path,
+                    const std::string& err_path, bool read_out = true) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Output o;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << argv_text[0];
+    return o;
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  if (read_out) o.out = testing::ReadBytes(out_path);
+  o.err = testing::ReadBytes(err_path);
+  return o;
+}
 
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
