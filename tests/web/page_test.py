@@ -441,6 +441,26 @@ class FiguresTest(PageCase):
 
 
 class WideTest(PageCase):
+    def test_every_control_is_a_target_of_24_px(self):
+        # Finding: the tool row's buttons and the file choosers were 21 CSS
+        # px high. At desktop widths every control is 24 px at least.
+        for width in (800, 1280):
+            with self.subTest(width=width):
+                self.driver.set_window_size(width, 800)
+                self.open()
+                small = self.driver.execute_script(
+                    "const out = [];"
+                    "for (const e of document.querySelectorAll("
+                    "    'button, select, input[type=text], label.box, label.file')) {"
+                    "  const r = e.getBoundingClientRect();"
+                    "  if (!r.width || e.closest('[hidden]')) continue;"
+                    "  if (r.width < 24 || r.height < 24)"
+                    "    out.push((e.dataset.key || e.dataset.action || e.textContent).slice(0, 20)"
+                    "             + ' ' + r.width + 'x' + r.height); }"
+                    "return out;")
+                self.assertEqual(small, [])
+        self.driver.set_window_size(self.width, self.height)
+
     def test_each_control_stands_where_the_window_has_it(self):
         # Unseen before: only the narrow layout was checked for overlap. On
         # the wide layout every control is where the window's layout table
