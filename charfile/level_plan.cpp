@@ -20,11 +20,19 @@ std::string AttributeName(int attribute) {
 // comma as a comma: what an input method for Japanese types for
 // "STR=60, VIT=*".
 std::string Folded(std::string_view text) {
-  std::string out = NarrowForms(text);
+  const std::string narrow = NarrowForms(text);
   static constexpr std::string_view kIdeographicComma = "\xE3\x80\x81";
-  for (size_t at = out.find(kIdeographicComma); at != std::string::npos;
-       at = out.find(kIdeographicComma, at + 1))
-    out.replace(at, kIdeographicComma.size(), ",");
+  // One pass, so that a long order takes time in step with its length.
+  std::string out;
+  out.reserve(narrow.size());
+  for (size_t at = 0; at < narrow.size();) {
+    if (narrow.compare(at, kIdeographicComma.size(), kIdeographicComma) == 0) {
+      out += ',';
+      at += kIdeographicComma.size();
+    } else {
+      out += narrow[at++];
+    }
+  }
   return out;
 }
 
@@ -142,6 +150,28 @@ OrderRead ReadSpendingOrder(std::string_view typed,
 ControlId BoxOfPlace(size_t place) {
   return place < 3 ? ControlId{Ctl::Chk_Bonus, static_cast<int>(place)}
                    : ControlId{Ctl::Chk_Life, static_cast<int>(place - 3)};
+}
+
+std::string BoxLevelsText(const BoxLevels& levels) {
+  std::string text;
+  for (size_t p = 0; p < levels.size(); ++p)
+    text += (p > 0 ? "," : "") + IntText(levels[p].value_or(0));
+  return text;
+}
+
+std::optional<BoxLevels> ReadBoxLevels(std::string_view text) {
+  BoxLevels levels;
+  size_t start = 0;
+  for (size_t p = 0; p < levels.size(); ++p) {
+    const size_t comma = text.find(',', start);
+    if ((comma == std::string_view::npos) != (p + 1 == levels.size())) return std::nullopt;
+    const std::optional<double> v =
+        TextToDouble(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (!v || std::floor(*v) != *v || *v < 0 || *v > kPlanTopLevel) return std::nullopt;
+    if (*v > 0) levels[p] = static_cast<int>(*v);
+    start = comma + 1;
+  }
+  return levels;
 }
 
 BoxLevels BoxLevelsOf(const SheetState& state) {

@@ -69,6 +69,11 @@ using BoxLevels = std::array<std::optional<int>, 6>;
 BoxLevels BoxLevelsOf(const SheetState& state);
 // The box a place of BoxLevels stands for: Chk_Bonus(0..2), Chk_Life(0..2).
 ControlId BoxOfPlace(size_t place);
+// Box levels as text: six levels from 0 (never taken) to 99 joined by commas,
+// in BoxLevels' order ("20,0,0,30,0,0"); ReadBoxLevels gives nullopt for
+// anything else. `orrinwick-sheet --box-levels` and a link's plan read it.
+std::string BoxLevelsText(const BoxLevels& levels);
+std::optional<BoxLevels> ReadBoxLevels(std::string_view text);
 
 struct PlanRow {
   int level = 1;

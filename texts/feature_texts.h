@@ -283,6 +283,27 @@ inline constexpr const char* kPlanLifeSeries = "ライフ";
 inline constexpr const char* kPlanManaSeries = "マナ";
 inline constexpr const char* kPlanStaminaSeries = "スタミナ";
 
+// Links (charfile/build_link.h): why a part of a page's address is refused by
+// itself while the rest is read. A refused spending order gives the order's
+// own refusal (PlanOrderRefusal and the rest above).
+
+inline constexpr const char* kLinkBadBoxLevels =
+    "取得レベルは 0（なし）から 99 までの数 6 つをコンマで区切って書いてください";
+inline constexpr const char* kLinkBoxesWithoutPlan =
+    "取得レベル（boxes=）は振り分け順（plan=）と一緒に書いてください";
+inline constexpr const char* kLinkUnknownPart = "リンクにない項目です";
+inline constexpr const char* kLinkPartTwice = "同じ項目が二度目です";
+inline constexpr const char* kLinkPartWithoutBuild = "どのビルドの項目でもありません";
+inline constexpr const char* kLinkSecondCode =
+    "ビルド一つのリンクにコードが二つあります（いくつものビルドは「set;」で始めます）";
+inline constexpr const char* kLinkBadUtf8 = "文字として読めないバイトがあります";
+inline constexpr const char* kLinkControlCharacter = "改行などの制御文字は使えません";
+inline constexpr const char* kLinkNoBuild = "ビルドが一つもありません";
+// A refused part as the link holds it, and why.
+inline std::string LinkPartRefusal(std::string_view part, std::string_view why) {
+  return Fill("%1: %2", {part, why});
+}
+
 // Step previews: a control's tooltip says what its next step would change.
 // A change is the figure's name and its signed change or new text
 // ("VIT +1, LIFE +3"), changes joined by kPreviewSeparator.
@@ -428,6 +449,8 @@ inline constexpr const char* kToolUsage =
     "       orrinwick-sheet [--settings FILE] [--json] [--diff] --from-code CODE [CODE ...]\n"
     "       orrinwick-sheet [--settings FILE] [--json | --csv] --plan ORDER\n"
     "                       [--box-levels N,N,N,N,N,N] FILE.st [FILE.st ...]\n"
+    "       orrinwick-sheet [--settings FILE] [--json | --csv] --link-plan\n"
+    "                       --from-code LINK [LINK ...]\n"
     "\n"
     "Loads each character file into a fresh sheet, as the window's Load command\n"
     "does, and prints its figures: a table with one column per file, or with\n"
@@ -445,6 +468,12 @@ inline constexpr const char* kToolUsage =
     "which level each box counts. Each level is loaded as Load loads it; a level\n"
     "Load refuses is marked refused. Each step's first level follows the table.\n"
     "\n"
+    "--from-code also reads the page's links, its whole address or what follows\n"
+    "the \"#\": a code with \";plan=ORDER;boxes=N,N,N,N,N,N\", \";name=\" and\n"
+    "\";note=\", or a set \"set;CODE;name=...;CODE...\", whose builds print side\n"
+    "by side as files do. A part of a link that cannot be read is said and the\n"
+    "rest is read. --link-plan prints the plan each link carries, as --plan does.\n"
+    "\n"
     "  --settings FILE  the settings file with the class table\n"
     "                   (default: orrinwick.ini beside this program)\n"
     "  --json           JSON output (UTF-8)\n"
@@ -453,10 +482,12 @@ inline constexpr const char* kToolUsage =
     "                   any case: STR, life, \"LIFE 追加込み\", \"ManaHeal /s\", Level ...\n"
     "  --exact          with --explain: every digit of each number, not six\n"
     "  --code           print each build's code, one line each\n"
-    "  --from-code      read the arguments as build codes instead of file names\n"
+    "  --from-code      read the arguments as build codes or links instead of\n"
+    "                   file names\n"
     "  --plan ORDER     the level plan of each file with this spending order:\n"
     "                   steps ATTRIBUTE=TOTAL (STR, DEX, VIT or ENE), the last\n"
     "                   one may be ATTRIBUTE=* (the rest)\n"
+    "  --link-plan      with --from-code: the level plan each link carries\n"
     "  --box-levels N,N,N,N,N,N\n"
     "                   the level from which each reward box counts, in the\n"
     "                   window's order: 普通, 悪夢, 地獄 Bonus+5, then 普通, 悪夢,\n"
@@ -466,8 +497,9 @@ inline constexpr const char* kToolUsage =
     "  --help           this text\n"
     "  --version        the program's version\n"
     "\n"
-    "Exit status: 0 every file loaded, 1 a file was refused or the output could\n"
-    "not be written, 2 a usage error or a settings file that cannot be read.\n";
+    "Exit status: 0 every file loaded, 1 a file or a part of a link was refused\n"
+    "or the output could not be written, 2 a usage error or a settings file that\n"
+    "cannot be read.\n";
 inline std::string ToolVersionLine(std::string_view version) {
   return Fill("orrinwick-sheet %1", {version});
 }
@@ -525,6 +557,19 @@ inline std::string ToolPlanReached(std::string_view step, std::string_view level
   return Fill("%1: %2", {step, level});
 }
 inline constexpr const char* kToolPlanFileColumn = "file";
+// --link-plan: its usage errors, a link without a plan, and a link's order
+// that its build's class does not fit (the order, and the order's refusal).
+inline constexpr const char* kToolLinkPlanNeedsLinks =
+    "--link-plan reads the plan of each link; it goes with --from-code";
+inline constexpr const char* kToolLinkPlanOrPlan = "--plan and --link-plan are two plans; give one";
+inline constexpr const char* kToolLinkPlanBoxLevels =
+    "--link-plan takes the box levels from each link; not with --box-levels";
+inline constexpr const char* kToolLinkPlanAlone =
+    "--link-plan prints a plan, not with --diff, --explain or --code";
+inline constexpr const char* kToolLinkNoPlan = "the link carries no plan (;plan=ORDER)";
+inline std::string ToolLinkPlanFault(std::string_view order, std::string_view refusal) {
+  return Fill("plan=%1: %2", {order, refusal});
+}
 
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";

@@ -22,13 +22,12 @@ SpendingOrder OrderFor(std::string_view order, const SheetState& state) {
   return ReadSpendingOrder(order, starting).order.value_or(SpendingOrder{});
 }
 
-FilePlan PlanOf(const PlannedFile& f, std::string_view order, const std::optional<BoxLevels>& boxes,
-                Notifier& notify) {
+FilePlan PlanOf(const PlannedFile& f, Notifier& notify) {
   Sheet sheet;
   sheet.Restore(f.state);
   FilePlan p;
-  p.order = OrderFor(order, f.state);
-  p.plan = PlanLevels(sheet, p.order, boxes ? *boxes : BoxLevelsOf(f.state), notify);
+  p.order = OrderFor(f.order, f.state);
+  p.plan = PlanLevels(sheet, p.order, f.boxes ? *f.boxes : BoxLevelsOf(f.state), notify);
   return p;
 }
 
@@ -61,15 +60,14 @@ std::vector<std::string> Cells(const FilePlan& p, const PlanRow& row) {
   return cells;
 }
 
-void PrintTables(const std::vector<PlannedFile>& files, std::string_view order,
-                 const std::optional<BoxLevels>& boxes, Notifier& notify, std::ostream& out) {
+void PrintTables(const std::vector<PlannedFile>& files, Notifier& notify, std::ostream& out) {
   bool first = true;
   for (const PlannedFile& f : files) {
     if (!f.ok) continue;
-    const FilePlan p = PlanOf(f, order, boxes, notify);
+    const FilePlan p = PlanOf(f, notify);
     if (!first) out << '\n';
     first = false;
-    out << texts::ToolPlanHead(f.file, OrderText(p.order)) << '\n';
+    out << texts::ToolPlanHead(f.shown, OrderText(p.order)) << '\n';
     const bool refusals = AnyRefused(p.plan);
     std::vector<std::vector<std::string>> lines{Heads()};
     if (refusals) lines[0].emplace_back(texts::kToolPlanRefusedColumn);
@@ -88,17 +86,18 @@ void PrintTables(const std::vector<PlannedFile>& files, std::string_view order,
   }
 }
 
-void PrintJson(const std::vector<PlannedFile>& files, std::string_view order,
-               const std::optional<BoxLevels>& boxes, Notifier& notify, std::ostream& out) {
+void PrintJson(const std::vector<PlannedFile>& files, Notifier& notify, std::ostream& out) {
   out << "[\n";
   for (size_t n = 0; n < files.size(); ++n) {
     const PlannedFile& f = files[n];
     out << "  {" << JsonString("file") << ": " << JsonString(f.file) << ", ";
+    if (!f.name.empty()) out << JsonString("name") << ": " << JsonString(f.name) << ", ";
+    if (!f.note.empty()) out << JsonString("note") << ": " << JsonString(f.note) << ", ";
     if (!f.ok) {
       out << JsonString("ok") << ": false, " << JsonString("error") << ": " << JsonString(f.error)
           << "}";
     } else {
-      const FilePlan p = PlanOf(f, order, boxes, notify);
+      const FilePlan p = PlanOf(f, notify);
       out << JsonString("ok") << ": true, " << JsonString("levels") << ": [\n";
       for (size_t r = 0; r < p.plan.rows.size(); ++r) {
         const PlanRow& row = p.plan.rows[r];
@@ -132,17 +131,16 @@ void CsvLine(const std::vector<std::string>& fields, std::ostream& out) {
   out << "\r\n";
 }
 
-void PrintCsv(const std::vector<PlannedFile>& files, std::string_view order,
-              const std::optional<BoxLevels>& boxes, Notifier& notify, std::ostream& out) {
+void PrintCsv(const std::vector<PlannedFile>& files, Notifier& notify, std::ostream& out) {
   std::vector<std::string> head{texts::kToolPlanFileColumn};
   for (std::string& h : Heads()) head.push_back(std::move(h));
   head.emplace_back(texts::kToolPlanRefusedColumn);
   CsvLine(head, out);
   for (const PlannedFile& f : files) {
     if (!f.ok) continue;
-    const FilePlan p = PlanOf(f, order, boxes, notify);
+    const FilePlan p = PlanOf(f, notify);
     for (const PlanRow& row : p.plan.rows) {
-      std::vector<std::string> fields{f.file};
+      std::vector<std::string> fields{f.shown};
       for (std::string& c : Cells(p, row)) fields.push_back(std::move(c));
       fields.push_back(row.refusal);
       CsvLine(fields, out);
@@ -152,45 +150,25 @@ void PrintCsv(const std::vector<PlannedFile>& files, std::string_view order,
 
 }  // namespace
 
-std::optional<BoxLevels> ReadBoxLevels(std::string_view text) {
-  BoxLevels levels;
-  size_t start = 0;
-  for (size_t p = 0; p < levels.size(); ++p) {
-    const size_t comma = text.find(',', start);
-    if ((comma == std::string_view::npos) != (p + 1 == levels.size())) return std::nullopt;
-    const std::optional<double> v =
-        TextToDouble(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
-    if (!v || std::floor(*v) != *v || *v < 0 || *v > kPlanTopLevel) return std::nullopt;
-    if (*v > 0) levels[p] = static_cast<int>(*v);
-    start = comma + 1;
-  }
-  return levels;
+std::optional<std::string> PlanOrderFault(const PlannedFile& f) {
+  std::array<int16_t, 4> starting{};
+  for (size_t a = 0; a < 4; ++a) starting[a] = f.state.Params.BaseStat[a];
+  OrderRead read = ReadSpendingOrder(f.order, starting);
+  if (read.order) return std::nullopt;
+  return std::move(read.refusal);
 }
 
-std::optional<std::string> PlanOrderFault(const std::vector<PlannedFile>& files,
-                                          std::string_view order) {
-  for (const PlannedFile& f : files) {
-    if (!f.ok) continue;
-    std::array<int16_t, 4> starting{};
-    for (size_t a = 0; a < 4; ++a) starting[a] = f.state.Params.BaseStat[a];
-    const OrderRead read = ReadSpendingOrder(order, starting);
-    if (!read.order) return texts::ToolPlanBadOrderFor(f.file, read.refusal);
-  }
-  return std::nullopt;
-}
-
-void PrintPlans(const std::vector<PlannedFile>& files, std::string_view order,
-                const std::optional<BoxLevels>& boxes, PlanFormat format, Notifier& notify,
+void PrintPlans(const std::vector<PlannedFile>& files, PlanFormat format, Notifier& notify,
                 std::ostream& out) {
   switch (format) {
     case PlanFormat::Table:
-      PrintTables(files, order, boxes, notify, out);
+      PrintTables(files, notify, out);
       break;
     case PlanFormat::Json:
-      PrintJson(files, order, boxes, notify, out);
+      PrintJson(files, notify, out);
       break;
     case PlanFormat::Csv:
-      PrintCsv(files, order, boxes, notify, out);
+      PrintCsv(files, notify, out);
       break;
   }
 }

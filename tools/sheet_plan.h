@@ -20,29 +20,28 @@
 
 namespace orrinwick::sheet_tool {
 
-// A file as the tool loaded it.
+// A file as the tool loaded it, and the plan asked of it.
 struct PlannedFile {
-  std::string file;
+  std::string file;   // its name, or the code it was read from
+  std::string shown;  // the head of its table and its name in CSV: the file, or a link's name
+  std::string name;   // a link's name and note, for JSON
+  std::string note;
   bool ok = false;
-  std::string error;  // when refused
-  SheetState state;   // the build Load left, when loaded
+  std::string error;               // when refused
+  SheetState state;                // the build Load left, when loaded
+  std::string order;               // the spending order (ReadSpendingOrder reads it)
+  std::optional<BoxLevels> boxes;  // none: its taken boxes count from level 1
 };
 
 enum class PlanFormat { Table, Json, Csv };
 
-// The --box-levels argument: six levels from 0 (never taken) to 99 joined by
-// commas, in BoxLevels' order; nullopt for anything else.
-std::optional<BoxLevels> ReadBoxLevels(std::string_view text);
-
-// The first loaded file whose class the order does not fit (a total below
-// the class's starting value), as the usage error names it; nullopt when
-// the order fits every file. The order's text must read (ReadSpendingOrder).
-std::optional<std::string> PlanOrderFault(const std::vector<PlannedFile>& files,
-                                          std::string_view order);
+// Why a loaded file's order does not fit its class (a total below the
+// class's starting value); nullopt when it fits. The order's text must read
+// (ReadSpendingOrder).
+std::optional<std::string> PlanOrderFault(const PlannedFile& file);
 
 // Prints the plan of every loaded file; class-table messages go to `notify`.
-void PrintPlans(const std::vector<PlannedFile>& files, std::string_view order,
-                const std::optional<BoxLevels>& boxes, PlanFormat format, Notifier& notify,
+void PrintPlans(const std::vector<PlannedFile>& files, PlanFormat format, Notifier& notify,
                 std::ostream& out);
 
 // One field of comma-separated values (RFC 4180): quoted when it holds a

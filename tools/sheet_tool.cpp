@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "charfile/build_code.h"
+#include "charfile/build_link.h"
 #include "charfile/charfile.h"
 #include "profile/Mod_IniFile.h"
 #include "profile/cache_hold.h"
@@ -76,10 +77,16 @@ class StderrNotifier final : public Notifier {
 };
 
 struct Loaded {
-  std::string file;
+  std::string file;  // the file's name, or the code it was read from
+  std::string
+      shown;         // its column's head and its name on standard error: the file, or a link's name
+  std::string name;  // a link's name and note
+  std::string note;
   bool ok = false;
   std::string error;
   SheetState state;
+  std::optional<LinkPlan> plan;  // the plan a link carries
+  std::string plan_refusal;      // why a link's plan part was refused (said already)
 };
 
 std::string Pad(const std::string& text, int width, bool right) {
@@ -120,7 +127,7 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
 
   std::vector<std::vector<std::string>> lines;
   std::vector<std::string> head{""};
-  for (const Loaded* f : shown) head.push_back(f->file);
+  for (const Loaded* f : shown) head.push_back(f->shown);
   if (diff) head.push_back(texts::kToolChangeColumn);
   lines.push_back(std::move(head));
   for (const Figure& figure : Figures()) {
@@ -195,6 +202,8 @@ void AddFigures(JsonObject& o, bool boxes, Value value) {
 std::string FiguresJson(const Loaded& f, const std::string* diff) {
   JsonObject o;
   o.Add("file", JsonString(f.file));
+  if (!f.name.empty()) o.Add("name", JsonString(f.name));
+  if (!f.note.empty()) o.Add("note", JsonString(f.note));
   if (!f.ok) {
     o.Add("ok", "false");
     o.Add("error", JsonString(f.error));
@@ -318,8 +327,18 @@ struct Options {
   bool csv = false;
   std::optional<std::string> plan;  // the spending order of --plan
   std::optional<BoxLevels> box_levels;
+  bool link_plan = false;  // the plan each link carries
   std::vector<std::string> files;
 };
+
+// The builds the arguments stand for: a file or a code is one, a set link
+// any number.
+size_t BuildCount(const Options& o) {
+  if (!o.from_code) return o.files.size();
+  size_t n = 0;
+  for (const std::string& link : o.files) n += ReadLink(link).builds.size();
+  return n;
+}
 
 // Reads the command line into `o`. Returns the exit status when the run ends
 // here: --help and --version print and end it (0), a usage error is said on
@@ -369,6 +388,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
       o.code = true;
     } else if (a == "--from-code") {
       o.from_code = true;
+    } else if (a == "--link-plan") {
+      o.link_plan = true;
     } else if (a == "--settings") {
       if (i + 1 >= args.size() || args[i + 1].empty())
         return UsageError(err, texts::kToolSettingsNeedsFile);
@@ -381,30 +402,32 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     }
   }
   if (o.files.empty()) return UsageError(err, texts::kToolNoFile);
-  if (o.diff && o.files.size() != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
+  if (o.diff && BuildCount(o) != 2) return UsageError(err, texts::kToolDiffNeedsTwo);
   if (o.explain && (o.json || o.diff)) return UsageError(err, texts::kToolExplainAlone);
   if (o.exact && !o.explain) return UsageError(err, texts::kToolExactWithExplain);
   if (o.code && (o.json || o.diff || o.explain)) return UsageError(err, texts::kToolCodeOnly);
-  if (!o.plan && (o.csv || o.box_levels)) return UsageError(err, texts::kToolPlanOptionsNeedPlan);
+  if (o.link_plan && !o.from_code) return UsageError(err, texts::kToolLinkPlanNeedsLinks);
+  if (o.link_plan && o.plan) return UsageError(err, texts::kToolLinkPlanOrPlan);
+  if (o.link_plan && o.box_levels) return UsageError(err, texts::kToolLinkPlanBoxLevels);
+  if (o.link_plan && (o.diff || o.explain || o.code))
+    return UsageError(err, texts::kToolLinkPlanAlone);
+  if (!o.plan && (o.box_levels || (o.csv && !o.link_plan)))
+    return UsageError(err, texts::kToolPlanOptionsNeedPlan);
   if (o.plan && (o.diff || o.explain || o.code)) return UsageError(err, texts::kToolPlanAlone);
   if (o.json && o.csv) return UsageError(err, texts::kToolJsonOrCsv);
   return std::nullopt;
 }
 
-// One file (or code) loaded on a sheet of its own. A file that cannot be
-// read is said so in the system's words, once; the Load command would take a
-// missing one for a file of another kind. An empty name is no file (the
-// profile module would read the settings). A code is read as it stands.
-Loaded LoadOne(const std::string& file, bool from_code, Notifier& settings_notifier,
-               std::ostream& err) {
+// One file loaded on a sheet of its own. A file that cannot be read is said
+// so in the system's words, once; the Load command would take a missing one
+// for a file of another kind. An empty name is no file (the profile module
+// would read the settings).
+Loaded LoadOne(const std::string& file, Notifier& settings_notifier, std::ostream& err) {
   Loaded l;
   l.file = file;
-  std::optional<std::string> fault;
-  if (!from_code && file.empty()) {
-    fault = std::strerror(ENOENT);
-  } else if (!from_code) {
-    fault = Mod_IniFile::ReadFault(file);
-  }
+  l.shown = file;
+  std::optional<std::string> fault =
+      file.empty() ? std::strerror(ENOENT) : Mod_IniFile::ReadFault(file);
   if (fault) {
     FileMessage(err, file, *fault);
     l.error = std::move(*fault);
@@ -413,12 +436,52 @@ Loaded LoadOne(const std::string& file, bool from_code, Notifier& settings_notif
   Sheet sheet(settings_notifier);
   sheet.StartUp();
   StderrNotifier file_notifier(err, file);
-  const LoadResult r = from_code ? LoadBuildCode(sheet, file, file_notifier)
-                                 : LoadCharFile(sheet, file, file_notifier);
+  const LoadResult r = LoadCharFile(sheet, file, file_notifier);
   l.ok = r.ok;
   l.error = r.error;
   l.state = sheet.Snapshot();
   return l;
+}
+
+// The builds of a link (a code alone is a link of one), each loaded on a
+// sheet of its own as the code would be; a refused code is said as Load
+// says it. Each part the link refuses by itself is said too, under its
+// build's name; false when any was.
+bool LoadLink(const std::string& link, Notifier& settings_notifier, std::ostream& err,
+              std::vector<Loaded>& loaded) {
+  const LinkRead read = ReadLink(link);
+  bool whole = true;
+  for (const LinkRefusal& r : read.refused) {
+    FileMessage(err, r.part, r.reason);
+    whole = false;
+  }
+  for (const LinkBuildRead& b : read.builds) {
+    Loaded l;
+    l.file = b.build.code;
+    l.shown = b.build.name.empty() ? b.build.code : b.build.name;
+    l.name = b.build.name;
+    l.note = b.build.note;
+    l.plan = b.build.plan;
+    Sheet sheet(settings_notifier);
+    sheet.StartUp();
+    StderrNotifier build_notifier(err, l.shown);
+    if (b.read.texts) {
+      const LoadResult r = LoadCharTexts(sheet, *b.read.texts, build_notifier);
+      l.ok = r.ok;
+      l.error = r.error;
+    } else {
+      build_notifier.Notify(b.read.error, kLoadErrorCaption);
+      l.error = b.read.error;
+    }
+    l.state = sheet.Snapshot();
+    for (const LinkRefusal& r : b.refused) {
+      FileMessage(err, l.shown, LinkRefusalText(r));
+      if (r.field == LinkField::Plan && l.plan_refusal.empty()) l.plan_refusal = LinkRefusalText(r);
+      whole = false;
+    }
+    loaded.push_back(std::move(l));
+  }
+  return whole;
 }
 
 // The loaded builds in the form the options ask for.
@@ -428,7 +491,7 @@ void PrintLoaded(const Options& o, const std::vector<Loaded>& loaded, std::ostre
     for (const Loaded& l : loaded) {
       if (!l.ok) continue;
       if (!std::exchange(first, false)) out << '\n';
-      PrintBreakdown(l.file, l.state, *o.explain,
+      PrintBreakdown(l.shown, l.state, *o.explain,
                      o.exact ? BreakdownDigits::Exact : BreakdownDigits::Readable, out);
     }
   } else if (o.code) {
@@ -464,19 +527,48 @@ int Run(const std::vector<std::string>& args, const std::string& exe_settings, s
   std::vector<Loaded> loaded;
   bool all_ok = true;
   for (const std::string& file : o.files) {
-    loaded.push_back(LoadOne(file, o.from_code, settings_notifier, err));
-    all_ok = all_ok && loaded.back().ok;
+    if (o.from_code) {
+      all_ok = LoadLink(file, settings_notifier, err, loaded) && all_ok;
+    } else {
+      loaded.push_back(LoadOne(file, settings_notifier, err));
+    }
   }
-  if (o.plan) {
+  for (const Loaded& l : loaded) all_ok = all_ok && l.ok;
+  if (o.plan || o.link_plan) {
     std::vector<PlannedFile> planned;
-    for (const Loaded& l : loaded) planned.push_back({l.file, l.ok, l.error, l.state});
-    // A total below a file's starting value is known once its class is.
-    if (const std::optional<std::string> fault = PlanOrderFault(planned, *o.plan))
-      return UsageError(err, *fault);
+    for (const Loaded& l : loaded) {
+      PlannedFile f{l.file, l.shown, l.name, l.note, l.ok, l.error, l.state, {}, {}};
+      if (o.plan) {
+        f.order = *o.plan;
+        f.boxes = o.box_levels;
+        // A total below a file's starting value is known once its class is.
+        if (f.ok) {
+          if (const std::optional<std::string> fault = PlanOrderFault(f))
+            return UsageError(err, texts::ToolPlanBadOrderFor(f.file, *fault));
+        }
+      } else if (f.ok && l.plan) {
+        // A link's plan is the link's own: one its build's class does not
+        // fit refuses that link, not the run.
+        f.order = OrderText(l.plan->order);
+        f.boxes = l.plan->boxes;
+        if (std::optional<std::string> fault = PlanOrderFault(f)) {
+          f.ok = false;
+          f.error = texts::ToolLinkPlanFault(f.order, *fault);
+          FileMessage(err, f.shown, f.error);
+        }
+      } else if (f.ok) {
+        // A refused plan part is said already.
+        f.ok = false;
+        f.error = l.plan_refusal.empty() ? texts::kToolLinkNoPlan : l.plan_refusal;
+        if (l.plan_refusal.empty()) FileMessage(err, f.shown, f.error);
+      }
+      all_ok = all_ok && f.ok;
+      planned.push_back(std::move(f));
+    }
     const PlanFormat format = o.json  ? PlanFormat::Json
                               : o.csv ? PlanFormat::Csv
                                       : PlanFormat::Table;
-    PrintPlans(planned, *o.plan, o.box_levels, format, settings_notifier, out);
+    PrintPlans(planned, format, settings_notifier, out);
   } else {
     PrintLoaded(o, loaded, out);
   }
