@@ -282,6 +282,14 @@ inline constexpr const char* kPlanValueAxis = "値";
 inline constexpr const char* kPlanLifeSeries = "ライフ";
 inline constexpr const char* kPlanManaSeries = "マナ";
 inline constexpr const char* kPlanStaminaSeries = "スタミナ";
+// The page's plan view (web/plan.js): the button that closes it (as Escape
+// does), the line that says how a row becomes the build, and the line under
+// the chart with the level under the pointer.
+inline constexpr const char* kWebPlanClose = "閉じる";
+inline constexpr const char* kWebPlanRowHint =
+    "行をタップするか Enter で、そのレベルのビルドになります（元に戻すで戻せます）";
+inline constexpr const char* kWebPlanChartHint =
+    "グラフに触れるか矢印キーで、そのレベルの値を表示します";
 
 // Links (charfile/build_link.h): why a part of a page's address is refused by
 // itself while the rest is read. A refused spending order gives the order's

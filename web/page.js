@@ -98,6 +98,8 @@ class Page {
     this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
     this.settingsState = bar.querySelector('.settings-state');
     this.status = bar.querySelector('.status');
+    // The plan view (plan.js), when the page has it.
+    this.plan = typeof PlanView === 'function' ? new PlanView(this) : null;
   }
 
   // Wires the controls to the core.
@@ -138,6 +140,7 @@ class Page {
     this.WireDialogs();
     this.BindKeys();
     this.wired = true;
+    if (this.plan) this.plan.Wire();
     if (this.firstAddress) this.firstAddress();
   }
 
@@ -456,14 +459,17 @@ class Page {
     if (!text) return;
     const code = AddressText(address);
     if (this.view && code === this.view.code) return;
-    const answer = this.core.call('code', {text: code === null ? text : code});
+    // A link: the build's code, and the plan it may carry.
+    const answer = this.core.call('link', {text});
     this.keptAddress = answer.ok ? null : {address, code: answer.view.code};
     this.Apply(answer);
+    if (this.plan && answer.ok) this.plan.Linked(answer.link);
   }
 
   Apply(answer) {
     const view = answer.view;
     this.view = view;
+    if (this.plan) this.plan.Follow(view);
     this.ShowView(view);
     this.ShowRefusal(answer.refusal || null);
     if (answer.messages && answer.messages.length) {
@@ -509,7 +515,11 @@ class Page {
       this.keptAddress = null;
     }
     const write = () => {
-      if (AddressText(location.hash) !== code) history.replaceState(null, '', `#${code}`);
+      // With the plan while the plan view shows it.
+      const fragment = this.plan ? this.plan.Fragment(code) : code;
+      if (location.hash.slice(1) !== fragment && AddressText(location.hash) !== fragment) {
+        history.replaceState(null, '', `#${fragment}`);
+      }
     };
     if (!this.wired) {
       this.firstAddress = write;  // once the page has first shown (Wire)
