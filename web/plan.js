@@ -78,9 +78,16 @@ class PlanView {
     this.chart.addEventListener('pointermove', (e) => this.Point(e));
     this.chart.addEventListener('pointerdown', (e) => this.Point(e));
     this.chart.addEventListener('keydown', (e) => this.ChartKey(e));
-    window.addEventListener('resize', () => {
-      if (this.open && this.plan) this.Draw();
-    });
+    // The chart is drawn to its box's width, in the screen's pixels: its
+    // numbers stay readable on a phone.
+    // Drawn a frame later: drawing changes the box's height, which within
+    // the observer's own call would be a loop the browser reports.
+    new ResizeObserver(() => requestAnimationFrame(() => {
+      if (!this.open || !this.plan) return;
+      const width = this.width;
+      this.Measure();
+      if (this.width !== width) this.Draw();
+    })).observe(this.plot);
     if (this.pending) {
       const link = this.pending;
       this.pending = null;
@@ -96,6 +103,7 @@ class PlanView {
       this.open = true;
       this.section.hidden = false;
       this.opener.setAttribute('aria-expanded', 'true');
+      this.Measure();
       this.Replan();
     }
     if (focus) {
@@ -257,11 +265,17 @@ class PlanView {
     this.Draw();
   }
 
+  // The chart's width, measured when the view opens and when its box changes
+  // size: measuring it at each plan would lay the page out anew first.
+  Measure() {
+    this.width = Math.max(240, Math.round(this.plot.clientWidth || 600));
+  }
+
   // The chart: LIFE, MANA and STAMINA over the levels, a dashed line at each
   // step's first level, the axes' numbers, and the values at the cursor.
   Draw() {
     const plan = this.plan;
-    const width = Math.max(240, Math.round(this.plot.clientWidth || 600));
+    const width = this.width;
     const height = Math.round(Math.max(200, Math.min(360, width * 0.6)));
     const m = {left: 52, right: 14, top: 22, bottom: 40};
     const series = plan.series.map((s) => s.values.map((v) => (v === null ? null : Number(v))));

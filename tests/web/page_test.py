@@ -753,7 +753,15 @@ class PlanTest(PageCase):
 
     def setUp(self):
         super().setUp()
+        self.driver.get_log("browser")
         self.steep = write_file(self.tmp, "steep.ini", STEEP_SETTINGS)
+
+    def tearDown(self):
+        # Nothing the view did was a fault of the script or the browser's.
+        errors = [e for e in self.driver.get_log("browser")
+                  if e["level"] == "SEVERE" and "favicon" not in e["message"]]
+        self.assertEqual(errors, [])
+        self.assertIsNone(self.message())
 
     def settings_file(self, name):
         return {"sample": self.sample, "cp932": self.cp932, "steep": self.steep}[name]
