@@ -22,6 +22,9 @@
 - A typed change: the time from a field's input event to the figures
   updated (the whole handler: the entry check in the core, the view, the
   DOM), median of many changes. Goal: under 1 ms.
+- A plan recomputed: the time from a typed change of the plan view's
+  spending order to its 99 rows, its step line and its chart redrawn (the
+  core's plan and the DOM), median of many changes. Goal: under 5 ms.
 - Size: the file gzipped at level 9. Goal: under 300 KB.
 """
 import argparse
@@ -167,6 +170,18 @@ def main():
             "  f.dispatchEvent(new Event('input', {bubbles: true}));"
             "  out.push(performance.now() - t0);"
             "} return out;", a.changes)
+        # The plan view open, each change a new order typed (a total that
+        # moves every row).
+        driver.execute_script("document.querySelector('[data-action=\"plan\"]').click()")
+        plan_times = driver.execute_script(
+            "const n = arguments[0]; const f = document.querySelector('[data-plan-order]');"
+            "const out = [];"
+            "for (let i = 0; i < n; ++i) {"
+            "  f.value = `STR=${40 + i % 50}, DEX=45, VIT=*`;"
+            "  const t0 = performance.now();"
+            "  f.dispatchEvent(new Event('input', {bubbles: true}));"
+            "  out.push(performance.now() - t0);"
+            "} return out;", a.changes // 4)
         life = driver.execute_script(
             "return document.querySelector('[data-caption=\"Lbl_LIFE\"]').textContent")
     finally:
@@ -176,6 +191,7 @@ def main():
 
     size = len(gzip.compress(page.read_bytes(), 9))
     change = statistics.median(times)
+    plan_change = statistics.median(plan_times)
     rows = []
     for where, m in starts:
         rows += [
@@ -189,6 +205,8 @@ def main():
     rows += [
         ("a typed change to updated figures (median)", f"{change * 1000:.0f} µs "
          f"(LIFE {life})", "under 1 ms", change < 1.0),
+        ("a plan recomputed per typed change of its order (median)",
+         f"{plan_change:.2f} ms", "under 5 ms", plan_change < 5.0),
         ("orrinwick.html gzipped", f"{size / 1000:.0f} KB ({page.stat().st_size / 1000:.0f} KB "
          "unpacked)", "under 300 KB", size < 300_000),
     ]
