@@ -317,13 +317,14 @@ class PlanView {
     grid.append(MakeSvg('text', {x: 4, y: 12, class: 'axis-title start'}, this.t.valueAxis));
     svg.append(grid);
 
-    plan.steps.forEach((s, i) => {
-      if (s.level === null) return;
+    // The marks, then their names over every mark.
+    const reached = plan.steps.filter((s) => s.level !== null);
+    for (const s of reached) {
       svg.append(MakeSvg('line', {x1: x(s.level), x2: x(s.level), y1: m.top,
                                   y2: height - m.bottom, class: 'mark'}));
-      svg.append(MakeSvg('text', {x: x(s.level) + 3, y: m.top + 10 + (i % 3) * 12,
-                                  class: 'mark-label'}, s.step));
-    });
+    }
+    reached.forEach((s, i) => svg.append(MakeSvg(
+        'text', {x: x(s.level) + 3, y: m.top + 10 + (i % 3) * 12, class: 'mark-label'}, s.step)));
     series.forEach((values, i) => {
       let d = '';
       let pen = 'M';
