@@ -296,8 +296,10 @@ class PlanView {
     const y = (v) => height - m.bottom - (v - y0) / (y1 - y0) * (height - m.top - m.bottom);
     this.scale = {x, y, m, width};
 
+    // The drawing is for the eye: a screen reader has the table, and the
+    // figure (named by its caption) says the values at its level.
     const svg = MakeSvg('svg', {viewBox: `0 0 ${width} ${height}`, width, height,
-                               role: 'img', 'aria-labelledby': 'plan-chart-caption'});
+                               'aria-hidden': 'true'});
     const grid = MakeSvg('g', {class: 'grid'});
     for (let v = y0; v <= y1; v += step) {
       grid.append(MakeSvg('line', {x1: m.left, x2: width - m.right, y1: y(v), y2: y(v)}));
