@@ -87,8 +87,10 @@ struct LinkRead {
       refused;  // parts of no build: before a set's first code, or a set of none
 };
 
-// Reads a link, or a code alone (which reads as ReadBuildCode reads it). Any
-// bytes are read or refused; the time taken grows with the text's length.
+// Reads a link as it stands in an address, not yet decoded (decoding first
+// would turn an encoded ";" into a separator). A code alone, without "#",
+// ";" or "%", reads exactly as ReadBuildCode reads it. Any bytes are read or
+// refused; the time taken grows with the text's length.
 LinkRead ReadLink(std::string_view text);
 
 // A refusal as one line: "plan=STR=1x: STR=1x: 目標の値は整数で書いてください".

@@ -23,7 +23,7 @@ namespace orrinwick::sheet_tool {
 // A file as the tool loaded it, and the plan asked of it.
 struct PlannedFile {
   std::string file;   // its name, or the code it was read from
-  std::string shown;  // the head of its table and its name in CSV: the file, or a link's name
+  std::string shown;  // its table's head and its CSV rows' file: the file, or a link's name
   std::string name;   // a link's name and note, for JSON
   std::string note;
   bool ok = false;

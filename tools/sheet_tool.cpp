@@ -78,8 +78,9 @@ class StderrNotifier final : public Notifier {
 
 struct Loaded {
   std::string file;  // the file's name, or the code it was read from
-  std::string
-      shown;         // its column's head and its name on standard error: the file, or a link's name
+  // Its column's head and its name on standard error: the file, or a link's
+  // name.
+  std::string shown;
   std::string name;  // a link's name and note
   std::string note;
   bool ok = false;
