@@ -985,6 +985,22 @@ class PlanTest(PageCase):
         self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.code"),
                          start["code"])
 
+    def test_a_refused_level_chosen_says_why_and_changes_nothing(self):
+        self.open()
+        self.use_settings(self.steep)
+        self.open_plan()
+        self.type_order("VIT=*")
+        rows = self.page_rows()
+        refused = next(r for r in rows if r["refused"])
+        before = self.driver.execute_script("return window.orrinwickPage.view")
+        self.el(f'[data-plan-table] tr[data-level="{refused["level"]}"]').click()
+        box = self.message()
+        self.assertIsNotNone(box)
+        self.assertEqual(box[0], "読込エラー")
+        self.assertEqual(box[1], refused["refused"])
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view"), before)
+        self.back_to_sample()
+
     def test_keyboard_heading_table_and_escape(self):
         self.open()
         opener = self.el('[data-action="plan"]')
