@@ -33,6 +33,9 @@
 - A typed change: the time from a field's input event to the figures
   updated (the whole handler: the entry check in the core, the view, the
   DOM), median of many changes. Goal: under 1 ms.
+- A plan recomputed: the time from a typed change of the plan view's
+  spending order to its 99 rows, its step line and its chart redrawn (the
+  core's plan and the DOM), median of many changes. Goal: under 5 ms.
 - Size: the file gzipped at level 9.
 
 The machine's load average is read before and after each condition. The run
@@ -333,11 +336,23 @@ def typed_changes(downloads, page, changes):
             "  f.dispatchEvent(new Event('input', {bubbles: true}));"
             "  out.push(performance.now() - t0);"
             "} return out;", changes)
+        # The plan view open, each change a new order typed (a total that
+        # moves every row).
+        driver.execute_script("document.querySelector('[data-action=\"plan\"]').click()")
+        plan_times = driver.execute_script(
+            "const n = arguments[0]; const f = document.querySelector('[data-plan-order]');"
+            "const out = [];"
+            "for (let i = 0; i < n; ++i) {"
+            "  f.value = `STR=${40 + i % 50}, DEX=45, VIT=*`;"
+            "  const t0 = performance.now();"
+            "  f.dispatchEvent(new Event('input', {bubbles: true}));"
+            "  out.push(performance.now() - t0);"
+            "} return out;", max(1, changes // 4))
         life = driver.execute_script(
             "return document.querySelector('[data-caption=\"Lbl_LIFE\"]').textContent")
     finally:
         driver.quit()
-    return statistics.median(times), life
+    return statistics.median(times), life, statistics.median(plan_times)
 
 
 def ms(v):
@@ -412,7 +427,7 @@ def main():
             m = condition_rounds(downloads, urls(how), cpu, network, a.rounds,
                                  cpu == 1 and network is None, cfg, start_level)
             results.append((name, how, cpu, network, m))
-        change, life = typed_changes(downloads, page, a.changes)
+        change, life, plan_change = typed_changes(downloads, page, a.changes)
     finally:
         for s in servers:
             s.shutdown()
@@ -481,6 +496,8 @@ def main():
                  f"{sum(m['rounds'] for m in disk)} from disk)", "0", lacking == 0))
     rows.append(("a typed change to updated figures (median)",
                  f"{change * 1000:.0f} µs (LIFE {life})", "under 1 ms", change < 1.0))
+    rows.append(("a plan recomputed per typed change of its order (median)",
+                 f"{plan_change:.2f} ms", "under 5 ms", plan_change < 5.0))
     rows.append(("the page gzipped (level 9)", f"{size / 1000:.0f} KB "
                  f"({page.stat().st_size / 1000:.0f} KB unpacked)", "<= 100 KB",
                  size <= 100_000))

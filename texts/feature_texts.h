@@ -302,6 +302,15 @@ inline std::string PlanChartMissing(std::string_view reason) {
   return Fill("グラフを表示できません（%1）", {reason});
 }
 
+// The page's plan view (web/plan.js): the button that closes it (as Escape
+// does), the line that says how a row becomes the build, and the line under
+// the chart with the level under the pointer.
+inline constexpr const char* kWebPlanClose = "閉じる";
+inline constexpr const char* kWebPlanRowHint =
+    "行をタップするか Enter で、そのレベルのビルドになります（元に戻すで戻せます）";
+inline constexpr const char* kWebPlanChartHint =
+    "グラフに触れるか矢印キーで、そのレベルの値を表示します";
+
 // Links (charfile/build_link.h): why a part of a page's address is refused by
 // itself while the rest is read. A refused spending order gives the order's
 // own refusal (PlanOrderRefusal and the rest above).

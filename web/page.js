@@ -112,6 +112,8 @@ class Page {
     this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
     this.settingsState = bar.querySelector('.settings-state');
     this.status = bar.querySelector('.status');
+    // The plan view (plan.js), when the page has it.
+    this.plan = typeof PlanView === 'function' ? new PlanView(this) : null;
   }
 
   // A figure is read as its label and value ("LIFE 207"); one showing
@@ -170,6 +172,7 @@ class Page {
     this.WireDialogs();
     this.BindKeys();
     this.wired = true;
+    if (this.plan) this.plan.Wire();
     if (this.firstAddress) this.firstAddress();
   }
 
@@ -598,17 +601,20 @@ class Page {
     const text = address.replace(/^#/, '');
     if (!text) return;
     if (this.view && (text === this.view.link || AddressText(address) === this.view.link)) return;
-    const answer = this.core.call('code', {text});
+    // A link: the build's code, and the plan it may carry.
+    const answer = this.core.call('link', {text});
     this.keptAddress = answer.ok ? null : {address, code: answer.view.link};
     this.Apply(answer);
     // A link made under another settings file: its class index is read
     // under these, and the page says so beside the sheet.
     this.otherSettings.hidden = !answer.otherSettings;
+    if (this.plan && answer.ok) this.plan.Linked(answer.link);
   }
 
   Apply(answer) {
     const view = answer.view;
     this.view = view;
+    if (this.plan) this.plan.Follow(view);
     this.ShowView(view);
     this.ShowRefusal(answer.refusal || null);
     if (answer.messages && answer.messages.length) {
@@ -658,7 +664,9 @@ class Page {
       this.keptAddress = null;
     }
     const write = () => {
-      if (location.hash.slice(1) !== code) history.replaceState(null, '', `#${code}`);
+      // With the plan while the plan view shows it.
+      const fragment = this.plan ? this.plan.Fragment(code) : code;
+      if (location.hash.slice(1) !== fragment) history.replaceState(null, '', `#${fragment}`);
     };
     if (!this.wired) {
       this.firstAddress = write;  // once the page has first shown (Wire)

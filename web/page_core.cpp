@@ -11,11 +11,13 @@
 #include "charfile/build_link.h"
 #include "charfile/charfile.h"
 #include "charfile/charfile_keys.h"
+#include "charfile/level_plan.h"
 #include "profile/Mod_IniFile.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "rules/sheet.h"
+#include "texts/feature_texts.h"
 #include "web/page_json.h"
 #include "web/page_keys.h"
 
@@ -235,18 +237,7 @@ class Page {
       if (!e) return false;
       Entry(*e, *preview, out);
     } else if (op == "code") {
-      // A link as the address holds it: the build's code, and the tag of
-      // the class table it was made under.
-      if (const std::optional<std::string> text = m.Text("text")) {
-        const LinkRead link = ReadLink(*text);
-        if (link.set || link.builds.empty()) return editor.LoadCode(*text).ok;
-        const LinkedBuild& b = link.builds.front().build;
-        const bool ok = editor.LoadCode(b.code).ok;
-        // Made under other settings: the class index reads under these.
-        if (ok && b.classes != SettingsTag())
-          out.Member("otherSettings", b.classes.empty() ? std::string("sample") : b.classes);
-        return ok;
-      }
+      if (const std::optional<std::string> text = m.Text("text")) return editor.LoadCode(*text).ok;
     } else if (op == "load") {
       const std::optional<std::string> name = m.Text("name");
       // A file the browser could not read: its reason instead of bytes.
@@ -273,6 +264,10 @@ class Page {
     } else if (op == "explain") {
       if (const std::optional<std::string> key = m.Text("figure"))
         Explain(*key, out.Key("breakdown"));
+    } else if (op == "plan") {
+      return Plan(req, out);
+    } else if (op == "link") {
+      if (const std::optional<std::string> text = m.Text("text")) return Link(*text, out);
     } else if (op != "view") {
       return false;
     }
@@ -282,6 +277,176 @@ class Page {
   // The tag a link made now carries: none under the sample settings.
   std::string SettingsTag() const {
     return own_settings_ ? ClassTableTag(build_->sheet.State()) : std::string();
+  }
+
+  // The box levels of a "plan" request: six, each a level from 0 (never
+  // taken) to the plan's top, or null for a box that follows the build (a
+  // box taken there counts from level 1), as the plan window's box fields.
+  static std::optional<std::array<std::optional<int>, 6>> PlanBoxes(const JsonValue* boxes) {
+    std::array<std::optional<int>, 6> set{};
+    if (boxes == nullptr || boxes->kind() != JsonValue::Kind::Array ||
+        boxes->Items().size() != set.size())
+      return std::nullopt;
+    for (size_t p = 0; p < set.size(); ++p) {
+      const JsonValue& item = boxes->Items()[p];
+      if (item.kind() == JsonValue::Kind::Null) continue;
+      const std::optional<std::int64_t> level = item.AsInteger();
+      if (!level || *level < 0 || *level > kPlanTopLevel) return std::nullopt;
+      set[p] = static_cast<int>(*level);
+    }
+    return set;
+  }
+
+  // The level plan of the build as it stands (PlanLevels, as the plan window
+  // and `orrinwick-sheet --plan` show it), with the spending order typed and
+  // the box levels set; with "load", that level's build is loaded as the
+  // plan window's row is, one undo step. A refused order is said and the
+  // last order read stays planned, as in the plan window. A request of
+  // another shape changes nothing and answers no plan.
+  [[gnu::noinline]] bool Plan(const JsonValue& req, JsonWriter& out) {
+    Members m(req);
+    const std::optional<std::string> text = m.Text("order");
+    const std::optional<std::array<std::optional<int>, 6>> set = PlanBoxes(req.Find("boxes"));
+    std::optional<int> load;
+    if (req.Find("load") != nullptr) {
+      load = m.Number("load");
+      if (load && !IsLevel(*load)) return false;
+    }
+    if (!m.ok() || !set) return false;
+    OrderRead read = ReadSpendingOrder(*text, StartingValues(build_->sheet.State()));
+    if (read.order) plan_order_ = std::move(*read.order);
+    LevelPlan plan = PlanOf(*set);
+    bool ok = true;
+    if (load) {
+      ok = build_->editor.LoadTexts(plan.rows[static_cast<size_t>(*load - kLowestLevel)].texts).ok;
+      // The boxes that follow the build follow the build loaded.
+      plan = PlanOf(*set);
+    }
+    WritePlan(plan, *set, read.refusal, out.Key("plan"));
+    return ok;
+  }
+
+  static std::array<int16_t, 4> StartingValues(const SheetState& s) {
+    std::array<int16_t, 4> start{};
+    for (size_t a = 0; a < start.size(); ++a) start[a] = s.Params.BaseStat[a];
+    return start;
+  }
+
+  BoxLevels BoxesOf(const std::array<std::optional<int>, 6>& set) const {
+    BoxLevels boxes = BoxLevelsOf(build_->sheet.State());
+    for (size_t p = 0; p < boxes.size(); ++p)
+      if (set[p]) boxes[p] = *set[p] > 0 ? std::optional<int>(*set[p]) : std::nullopt;
+    return boxes;
+  }
+
+  LevelPlan PlanOf(const std::array<std::optional<int>, 6>& set) const {
+    // The class table's messages were shown when the class was chosen.
+    SilentNotifier silent;
+    return PlanLevels(build_->sheet, plan_order_, BoxesOf(set), silent);
+  }
+
+  // A plan as the plan window shows it: each level's figures (PlanFigures,
+  // PlanCell) or Load's refusal, the steps first reached there, the line of
+  // each step's first level, the chart's three series; and the link of the
+  // build with this plan, which the address follows.
+  void WritePlan(const LevelPlan& plan, const std::array<std::optional<int>, 6>& set,
+                 const std::string& refusal, JsonWriter& out) const {
+    const BoxLevels boxes = BoxesOf(set);
+    out.Open().Member("refusal", refusal).Member("order", OrderText(plan_order_));
+    out.Key("boxes").OpenList();
+    for (const std::optional<int>& b : boxes) out.Integer(b.value_or(0));
+    out.CloseList();
+    const auto figures = PlanFigures();
+    out.Key("rows").OpenList();
+    for (const PlanRow& row : plan.rows) {
+      std::string reached;
+      for (size_t i = 0; i < plan_order_.size(); ++i)
+        if (plan.reached[i] == row.level)
+          reached += (reached.empty() ? "" : " ") + StepText(plan_order_[i]);
+      out.Open().Member("level", row.level).Member("reached", reached);
+      if (row.state) {
+        out.Key("cells").OpenList();
+        for (const Figure* f : figures) out.Text(PlanCell(row, *f));
+        out.CloseList();
+      } else {
+        out.Member("reason", row.refusal);
+      }
+      out.Close();
+    }
+    out.CloseList().Key("steps").OpenList();
+    for (size_t i = 0; i < plan_order_.size(); ++i) {
+      if (!plan_order_[i].total) continue;
+      const std::string step = StepText(plan_order_[i]);
+      const std::optional<int>& at = plan.reached[i];
+      out.Open().Member("step", step).Key("level");
+      if (at) {
+        out.Integer(*at);
+      } else {
+        out.Null();
+      }
+      out.Member("text",
+                 at ? texts::PlanStepReached(step, IntText(*at)) : texts::PlanStepNotReached(step))
+          .Close();
+    }
+    out.CloseList().Key("series").OpenList();
+    for (const ControlId id :
+         {ControlId{Ctl::Lbl_LIFE}, ControlId{Ctl::Lbl_MANA}, ControlId{Ctl::Lbl_STAMINA}}) {
+      const Figure& figure = *FindFigure(id);
+      out.Open().Member("key", Key(id)).Key("values").OpenList();
+      for (const PlanRow& row : plan.rows) {
+        // A refused level has no figure: the line goes on from the next one.
+        const std::optional<double> v = NumberIn(PlanCell(row, figure));
+        if (v) {
+          out.Text(PlanCell(row, figure));
+        } else {
+          out.Null();
+        }
+      }
+      out.CloseList().Close();
+    }
+    out.CloseList();
+    // Box levels the player set ride in the link; otherwise the link's build
+    // counts the boxes it has taken, as here.
+    LinkPlan shared{plan_order_, std::nullopt};
+    for (const std::optional<int>& b : set)
+      if (b) shared.boxes = boxes;
+    out.Member("link",
+               BuildLink({BuildCodeOf(build_->sheet.State()), shared, {}, {}, SettingsTag()}));
+    out.Close();
+  }
+
+  // A link opened: its build's code loaded as a code is, and the plan it
+  // carries (its order and the box levels it sets, each null when it sets
+  // none), or why its plan part was refused; the build is loaded either way.
+  [[gnu::noinline]] bool Link(const std::string& text, JsonWriter& out) {
+    const LinkRead read = ReadLink(text);
+    // No build at all: refused as the code it is not.
+    if (read.builds.empty()) return build_->editor.LoadCode(text).ok;
+    const LinkBuildRead& b = read.builds.front();
+    if (!build_->editor.LoadCode(b.build.code).ok) return false;
+    // Made under other settings: the class index reads under these.
+    if (b.build.classes != SettingsTag())
+      out.Member("otherSettings",
+                 b.build.classes.empty() ? std::string("sample") : b.build.classes);
+    out.Key("link").Open().Key("plan");
+    if (b.build.plan) {
+      out.Open().Member("order", OrderText(b.build.plan->order)).Key("boxes").OpenList();
+      for (size_t p = 0; p < BoxLevels{}.size(); ++p) {
+        if (b.build.plan->boxes) {
+          out.Integer((*b.build.plan->boxes)[p].value_or(0));
+        } else {
+          out.Null();
+        }
+      }
+      out.CloseList().Close();
+    } else {
+      out.Null();
+    }
+    std::string refusal;
+    for (const LinkRefusal& r : b.refused)
+      if (r.field == LinkField::Plan) refusal += (refusal.empty() ? "" : "\n") + LinkRefusalText(r);
+    out.Member("refusal", refusal).Close();
+    return true;
   }
 
   // The window's start-up with the given settings file: a new sheet, nothing
@@ -395,6 +560,8 @@ class Page {
   std::unique_ptr<Build> build_;
   bool own_settings_ = false;
   std::string saved_;
+  // The plan's last spending order read; a refused one leaves it planned.
+  SpendingOrder plan_order_;
 };
 
 Page& ThePage() {

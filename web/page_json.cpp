@@ -25,6 +25,11 @@ std::optional<std::int64_t> JsonValue::Integer(std::string_view name) const {
   return v->integer_;
 }
 
+std::optional<std::int64_t> JsonValue::AsInteger() const {
+  if (kind_ != Kind::Integer) return std::nullopt;
+  return integer_;
+}
+
 std::optional<bool> JsonValue::Flag(std::string_view name) const {
   const JsonValue* v = Find(name);
   if (v == nullptr || v->kind_ != Kind::Bool) return std::nullopt;
@@ -112,6 +117,7 @@ class JsonReader {
     do {
       JsonValue item;
       if (!Value(item, depth + 1)) return false;
+      v.items_.push_back(std::move(item));
     } while (Take(','));
     return Take(']');
   }

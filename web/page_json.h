@@ -26,6 +26,8 @@ class JsonValue {
   bool IsObject() const { return kind_ == Kind::Object; }
   // An object's members, in the order read.
   const std::vector<std::pair<std::string, JsonValue>>& Members() const { return members_; }
+  // An array's items, in order.
+  const std::vector<JsonValue>& Items() const { return items_; }
   // The member of an object of that name (the last, if it is named twice),
   // or nullptr.
   const JsonValue* Find(std::string_view name) const;
@@ -33,6 +35,8 @@ class JsonValue {
   std::optional<std::string> Text(std::string_view name) const;
   std::optional<std::int64_t> Integer(std::string_view name) const;
   std::optional<bool> Flag(std::string_view name) const;
+  // This value, when it is a whole number.
+  std::optional<std::int64_t> AsInteger() const;
 
   // The text of one JSON value (RFC 8259, strict UTF-8, nested at most 64
   // deep), or nullopt when it is no such text.
@@ -44,9 +48,8 @@ class JsonValue {
   bool flag_ = false;
   std::int64_t integer_ = 0;  // Integer: a number without fraction or exponent
   std::string text_;
-  // An array's items are read, to know the text is JSON, and not kept: no
-  // request has a use for them.
   std::vector<std::pair<std::string, JsonValue>> members_;
+  std::vector<JsonValue> items_;
 };
 
 // Writes one answer as compact JSON. Text that is no UTF-8 (a file's bytes

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "charfile/build_entry.h"
+#include "charfile/level_plan.h"
 #include "profile/Mod_IniFile.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
@@ -38,6 +39,43 @@ const char* KindName(FigureKind k) {
       return "box";
   }
   return "";
+}
+
+// The plan view's texts and columns, as the plan window has them: the level,
+// PlanFigures by their names, the steps first reached; the box fields in
+// BoxLevels' order; the chart's three series.
+json PlanMeta() {
+  json columns = json::array({{{"key", Key({Ctl::Lbl_LV})}, {"head", FigureLabel({Ctl::Lbl_LV})}}});
+  for (const Figure* f : PlanFigures())
+    columns.push_back({{"key", Key(f->id)}, {"head", FigureName(*f)}});
+  columns.push_back({{"key", "reached"}, {"head", texts::kPlanReachedColumn}});
+  json boxes = json::array();
+  for (size_t p = 0; p < BoxLevels{}.size(); ++p) {
+    const std::string name = FigureLabel(BoxOfPlace(p));
+    boxes.push_back(
+        {{"key", Key(BoxOfPlace(p))}, {"label", name}, {"name", texts::PlanBoxName(name)}});
+  }
+  return {{"title", texts::kPlanTitle},
+          {"orderLabel", texts::kPlanOrderLabel},
+          {"orderName", texts::kPlanOrderName},
+          {"placeholder", texts::kPlanOrderPlaceholder},
+          {"boxesLabel", texts::kPlanBoxesLabel},
+          {"never", texts::kPlanBoxNever},
+          {"boxes", boxes},
+          {"table", texts::kPlanTableName},
+          {"columns", columns},
+          {"chart", texts::kPlanChartName},
+          {"levelAxis", texts::kPlanLevelAxis},
+          {"valueAxis", texts::kPlanValueAxis},
+          {"series",
+           {{{"key", Key({Ctl::Lbl_LIFE})}, {"name", texts::kPlanLifeSeries}},
+            {{"key", Key({Ctl::Lbl_MANA})}, {"name", texts::kPlanManaSeries}},
+            {{"key", Key({Ctl::Lbl_STAMINA})}, {"name", texts::kPlanStaminaSeries}}}},
+          {"separator", texts::kPlanStepSeparator},
+          {"tipPattern", texts::PlanTipItem("%1", "%2")},
+          {"close", texts::kWebPlanClose},
+          {"rowHint", texts::kWebPlanRowHint},
+          {"chartHint", texts::kWebPlanChartHint}};
 }
 
 json MetaJson() {
@@ -113,6 +151,7 @@ json MetaJson() {
           {"client", {kClientWidthTwips, kClientHeightTwips}},
           {"levels", {kLowestLevel, kHighestLevel}},
           {"entry", entry},
+          {"plan", PlanMeta()},
           {"inputs", inputs},
           {"texts", page_texts},
           // The most of a chosen file the script hands the core: one byte

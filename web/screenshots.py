@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The README's pictures of the page: a wide window (1280x800) and a phone
-(390x844), each showing one build.
+(390x844), each showing one build, and the same two with the build's level
+plan open (the order and box levels of the plan window's picture, the level
+under the pointer or the finger at 40).
 
   web/screenshots.py PAGE OUT-FOLDER CODE
 """
@@ -12,11 +14,33 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "
 import page_test  # noqa: E402  (the tests' browser set-up)
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
+# STR to 60, then DEX to 45, the rest into VIT; Bonus+5 of 悪夢 from level
+# 40 and Life+20 of 普通 from level 20.
+PLAN = ";plan=STR=60,DEX=45,VIT=*;boxes=0,40,0,20,0,0"
+
+
+def point_at_level(d, level, mobile):
+    """The pointer (or a finger) on the chart at a level."""
+    x, y = d.execute_script(
+        "const v = window.orrinwickPage.plan; const svg = document.querySelector("
+        "'[data-plan-chart] svg'); const r = svg.getBoundingClientRect();"
+        "return [r.left + v.scale.x(arguments[0]) * r.width / v.scale.width, r.top + r.height / 2];",
+        level)
+    if mobile:
+        for kind in ("touchStart", "touchEnd"):
+            d.execute_cdp_cmd("Input.dispatchTouchEvent",
+                              {"type": kind, "touchPoints": [{"x": x, "y": y}] if kind ==
+                               "touchStart" else []})
+    else:
+        d.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+
 
 def main():
     page, out, code = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]), sys.argv[3]
-    for name, width, height, mobile in (("web.png", 1280, 800, False),
-                                        ("web-phone.png", 390, 844, True)):
+    for name, width, height, mobile, plan in (("web.png", 1280, 800, False, False),
+                                              ("web-phone.png", 390, 844, True, False),
+                                              ("web-plan.png", 1280, 800, False, True),
+                                              ("web-plan-phone.png", 390, 844, True, True)):
         d = page_test.make_driver(pathlib.Path(tempfile.mkdtemp()), width, height)
         try:
             d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -25,14 +49,22 @@ def main():
             if mobile:
                 d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                   {"enabled": True, "maxTouchPoints": 5})
-            d.get(f"{page.as_uri()}#{code}")
+            d.get(f"{page.as_uri()}#{code}{PLAN if plan else ''}")
             WebDriverWait(d, 20).until(lambda d: d.execute_script(
                 "return document.documentElement.dataset.ready === 'true'"))
-            # A breakdown open on LIFE, as hovering or tapping it shows.
-            d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]').focus()")
-            if mobile:
-                d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]')"
-                                 ".scrollIntoView({block: 'center'})")
+            if plan:
+                # The view from its heading on a wide screen; on a phone,
+                # the end of the table and the chart under it.
+                d.execute_script(
+                    "document.getElementById(arguments[0]).scrollIntoView(arguments[1])",
+                    "plan-readout" if mobile else "plan", {"block": "end" if mobile else "start"})
+                point_at_level(d, 40, mobile)
+            else:
+                # A breakdown open on LIFE, as hovering or tapping it shows.
+                d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]').focus()")
+                if mobile:
+                    d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]')"
+                                     ".scrollIntoView({block: 'center'})")
             d.save_screenshot(str(out / name))
         finally:
             d.quit()

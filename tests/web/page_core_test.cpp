@@ -9,7 +9,9 @@
 #include <string>
 
 #include "charfile/build_code.h"
+#include "charfile/build_link.h"
 #include "charfile/charfile_keys.h"
+#include "charfile/level_plan.h"
 #include "editor_actions.h"
 #include "profile/Mod_IniFile.h"
 
@@ -101,7 +103,34 @@ INSTANTIATE_TEST_SUITE_P(
         OddRequest{"ExplainNothing", R"({"op":"explain","figure":null})"},
         OddRequest{"CodeRefused", R"({"op":"code","text":"RWK1-AAAA"})"},
         OddRequest{"CodeNotUtf8", "{\"op\":\"code\",\"text\":\"RWK1-\xff\xfe\"}"},
-        OddRequest{"LoadNoBytes", R"({"op":"load","path":"/nonexistent/x.st"})"}),
+        OddRequest{"LoadNoBytes", R"({"op":"load","path":"/nonexistent/x.st"})"},
+        OddRequest{"PlanOrderMissing", R"({"op":"plan","boxes":[null,null,null,null,null,null]})"},
+        OddRequest{"PlanOrderNotText",
+                   R"({"op":"plan","order":5,"boxes":[null,null,null,null,null,null]})"},
+        OddRequest{"PlanBoxesMissing", R"({"op":"plan","order":"VIT=*"})"},
+        OddRequest{"PlanBoxesNotAList", R"({"op":"plan","order":"VIT=*","boxes":{"0":1}})"},
+        OddRequest{"PlanFiveBoxes", R"({"op":"plan","order":"VIT=*","boxes":[0,0,0,0,0]})"},
+        OddRequest{"PlanSevenBoxes", R"({"op":"plan","order":"VIT=*","boxes":[0,0,0,0,0,0,0]})"},
+        OddRequest{"PlanBoxPastTheTop", R"({"op":"plan","order":"VIT=*","boxes":[100,0,0,0,0,0]})"},
+        OddRequest{"PlanBoxBelowNever", R"({"op":"plan","order":"VIT=*","boxes":[0,-1,0,0,0,0]})"},
+        OddRequest{"PlanBoxText", R"({"op":"plan","order":"VIT=*","boxes":["20",0,0,0,0,0]})"},
+        OddRequest{"PlanBoxFraction", R"({"op":"plan","order":"VIT=*","boxes":[2.5,0,0,0,0,0]})"},
+        OddRequest{"PlanLoadPastTheLevels",
+                   R"({"op":"plan","order":"VIT=*","boxes":[0,0,0,0,0,0],"load":100})"},
+        OddRequest{"PlanLoadBelowTheLevels",
+                   R"({"op":"plan","order":"VIT=*","boxes":[0,0,0,0,0,0],"load":0})"},
+        OddRequest{"PlanLoadNotANumber",
+                   R"({"op":"plan","order":"VIT=*","boxes":[0,0,0,0,0,0],"load":"20"})"},
+        // Only asks: the plan, with the build as it was.
+        OddRequest{"PlanWithoutLoad",
+                   R"({"op":"plan","order":"VIT=*","boxes":[null,null,null,null,null,null]})",
+                   false},
+        OddRequest{"PlanRefusedOrder", R"({"op":"plan","order":"LUK=5","boxes":[0,0,0,0,0,0]})",
+                   false},
+        OddRequest{"LinkMissing", R"({"op":"link"})"},
+        OddRequest{"LinkNotText", R"({"op":"link","text":["RWK1-"]})"},
+        OddRequest{"LinkWithoutABuild", R"({"op":"link","text":";plan=VIT=*"})"},
+        OddRequest{"LinkOfABadCode", R"({"op":"link","text":"RWK1-AAAA;plan=VIT=*"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The table above is no table of requests that are all ignored: the same
@@ -222,6 +251,119 @@ TEST(PageCoreTest, PreviewShowsTheTypedBuildsFigures) {
   const json refused = Call(R"({"op":"entry","fields":{"Status.LV":"150"},"preview":true})");
   EXPECT_EQ(refused["preview"], nullptr);
   EXPECT_EQ(refused["refusal"]["key"], "Status.LV");
+}
+
+json Plan(const std::string& order, const std::string& boxes, const std::string& more = "") {
+  return Call(R"({"op":"plan","order":)" + json(order).dump() + R"(,"boxes":)" + boxes + more +
+              "}");
+}
+
+constexpr const char* kFollow = "[null,null,null,null,null,null]";
+
+// The figure a plan row shows of one of PlanFigures.
+std::string Cell(const json& plan, int level, ControlId id) {
+  const auto figures = PlanFigures();
+  for (size_t c = 0; c < figures.size(); ++c)
+    if (figures[c]->id == id) return plan["rows"][level - 1]["cells"][c].get<std::string>();
+  ADD_FAILURE() << "no such column";
+  return {};
+}
+const ControlId kUnspent{Ctl::Lbl_Bonus};
+const ControlId kStr{Ctl::Lbl_Status, 0};
+const ControlId kLife{Ctl::Lbl_LIFE};
+
+// A refused order is said, and the last order read stays planned, as in
+// the plan window; a level chosen is one undo step that takes that level's
+// build.
+TEST(PagePlanTest, RefusedOrderKeepsTheLastAndALevelBecomesTheBuild) {
+  Start();
+  const json first = Plan("ＳＴＲ＝６０、VIT=*", kFollow)["plan"];
+  EXPECT_EQ(first["refusal"], "");
+  EXPECT_EQ(first["order"], "STR=60, VIT=*");
+  ASSERT_EQ(first["rows"].size(), 99u);
+  ASSERT_EQ(first["steps"].size(), 1u);
+  const int reached = first["steps"][0]["level"].get<int>();
+  EXPECT_EQ(first["rows"][reached - 1]["reached"], "STR=60");
+  EXPECT_EQ(Cell(first, reached, kStr), "60");
+  EXPECT_NE(Cell(first, reached - 1, kStr), "60");
+  EXPECT_EQ(first["steps"][0]["text"], "STR=60: Level " + std::to_string(reached));
+
+  const json refused = Plan("STR=60, LUK=*", kFollow);
+  EXPECT_EQ(refused["ok"], true);
+  EXPECT_NE(refused["plan"]["refusal"].get<std::string>().find("LUK"), std::string::npos);
+  EXPECT_EQ(refused["plan"]["rows"], first["rows"]);
+  EXPECT_EQ(refused["view"]["undo"], 0);
+
+  const json loaded = Plan("STR=60, LUK=*", kFollow, R"(,"load":40)");
+  EXPECT_EQ(loaded["ok"], true);
+  EXPECT_EQ(loaded["changed"], true);
+  EXPECT_EQ(loaded["view"]["undo"], 1);
+  EXPECT_EQ(loaded["view"]["captions"]["Lbl_LV"], "40");
+  EXPECT_EQ(loaded["view"]["captions"]["Lbl_Status.0"], Cell(first, 40, kStr));
+  EXPECT_EQ(loaded["view"]["captions"]["Lbl_LIFE"], Cell(first, 40, kLife));
+  EXPECT_EQ(loaded["view"]["captions"]["Lbl_Bonus"], Cell(first, 40, kUnspent));
+  EXPECT_EQ(Call(R"({"op":"undo"})")["view"]["captions"]["Lbl_LV"], "1");
+}
+
+// A box field not set follows the build (a box taken there counts from level
+// 1); a set one counts from its level, and rides in the link.
+TEST(PagePlanTest, BoxesFollowTheBuildUntilSet) {
+  Start();
+  Call(R"({"op":"box","box":"Chk_Bonus.0","value":1})");
+  // No step: every point stays unspent.
+  const json followed = Plan("", kFollow)["plan"];
+  EXPECT_EQ(followed["boxes"], json::parse("[1,0,0,0,0,0]"));
+  EXPECT_EQ(Cell(followed, 1, kUnspent), "5");
+  const std::string code = Call(R"({"op":"view"})")["view"]["code"];
+  EXPECT_EQ(followed["link"], code + ";plan=");
+
+  const json set = Plan("", "[30,null,0,null,null,20]")["plan"];
+  EXPECT_EQ(set["boxes"], json::parse("[30,0,0,0,0,20]"));
+  EXPECT_EQ(Cell(set, 29, kUnspent), "140");
+  EXPECT_EQ(Cell(set, 30, kUnspent), "150");
+  EXPECT_EQ(set["link"], code + ";plan=;boxes=30,0,0,0,0,20");
+  // And the link read back is this plan.
+  const LinkRead read = ReadLink(set["link"].get<std::string>());
+  ASSERT_EQ(read.builds.size(), 1u);
+  ASSERT_TRUE(read.builds[0].build.plan);
+  EXPECT_TRUE(read.builds[0].build.plan->order.empty());
+  EXPECT_EQ(BoxLevelsText(*read.builds[0].build.plan->boxes), "30,0,0,0,0,20");
+}
+
+// A link opens its build as its code would, with the plan it carries; a
+// refused plan part is said and the build still opens; a link without a plan
+// opens as a code.
+TEST(PagePlanTest, LinksOpenTheirBuildAndPlan) {
+  Start();
+  Call(R"({"op":"level","value":12})");
+  const std::string code = Call(R"({"op":"view"})")["view"]["code"];
+  struct Row {
+    const char* name;
+    std::string text;
+    json plan;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"CodeAlone", code, nullptr, false},
+      {"Plan", code + ";plan=STR=60,DEX=45,VIT=*",
+       json::parse(R"({"order":"STR=60, DEX=45, VIT=*","boxes":[null,null,null,null,null,null]})"),
+       false},
+      {"PlanAndBoxes", code + ";plan=VIT%3D*;boxes=20,40,60,20,0,0",
+       json::parse(R"({"order":"VIT=*","boxes":[20,40,60,20,0,0]})"), false},
+      {"RefusedOrder", code + ";plan=STR=1x", nullptr, true},
+      {"RefusedBoxes", code + ";plan=VIT=*;boxes=1,2", nullptr, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Start();
+    const json answer = Call(R"({"op":"link","text":)" + json(r.text).dump() + "}");
+    EXPECT_EQ(answer["ok"], true);
+    EXPECT_EQ(answer["view"]["code"], code);
+    EXPECT_EQ(answer["view"]["undo"], 1);
+    EXPECT_EQ(answer["link"]["plan"], r.plan);
+    EXPECT_EQ(answer["link"]["refusal"].get<std::string>().empty(), !r.refused);
+    EXPECT_EQ(answer["messages"].size(), 0u);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,23 @@ TEST(JsonReadTest, ValuesAsRead) {
   EXPECT_EQ(v->Find("none"), nullptr);
 }
 
+// A list's items are kept in order, each of its own kind.
+TEST(JsonReadTest, ListItemsAsRead) {
+  const std::optional<JsonValue> v = JsonValue::Parse(R"({"boxes":[20,null,"3",2.5,-1,[]]})");
+  ASSERT_TRUE(v.has_value());
+  const JsonValue* boxes = v->Find("boxes");
+  ASSERT_NE(boxes, nullptr);
+  const auto& items = boxes->Items();
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[0].AsInteger(), 20);
+  EXPECT_EQ(items[1].kind(), JsonValue::Kind::Null);
+  EXPECT_EQ(items[2].AsInteger(), std::nullopt);
+  EXPECT_EQ(items[3].AsInteger(), std::nullopt);
+  EXPECT_EQ(items[4].AsInteger(), -1);
+  EXPECT_EQ(items[5].kind(), JsonValue::Kind::Array);
+  EXPECT_TRUE(v->Items().empty());
+}
+
 TEST(JsonReadTest, DeepNestingIsNoRequestAndNoCrash) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   EXPECT_FALSE(JsonValue::Parse(deep).has_value());

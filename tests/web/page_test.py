@@ -347,7 +347,8 @@ class FiguresTest(PageCase):
         self.open()
         self.assertEqual(self.driver.execute_script(
             "return [...document.querySelectorAll('[tabindex]')].filter(e => e.tabIndex > 0).length"), 0)
-        tool_row = ["load", "save", "share", "pin", "settings"]  # undo, redo, sample: disabled
+        # undo, redo, sample: disabled
+        tool_row = ["load", "save", "share", "pin", "settings", "plan"]
         order = tool_row + [
             "Class.Class", "Status.LV", "Lbl_Bonus",
             "Bonus5.Normal", "Life20.Normal", "Bonus5.NightMare", "Life20.NightMare",
@@ -1064,6 +1065,393 @@ class PhoneTest(PageCase):
         self.assertLess(boxes[1][1] - bonus[1], 250)
 
 
+# A class whose life per point of VIT (100) leaves 16 bits at a high level:
+# the plan's rows from there are Load's refusals.
+STEEP_SETTINGS = """[Class]
+Class-00=Steep
+Class-01=霧の術者
+[Steep]
+StartSTR=10
+StartDEX=10
+StartVIT=10
+StartENE=10
+StartSTAM=50
+StartLIFE=50
+StartMANA=10
+UpSTAM=1
+UpLIFE=1
+UpMANA=1
+VIT2STAM=1
+VIT2LIFE=100
+ENE2MANA=1
+[霧の術者]
+StartSTR=10
+StartDEX=20
+StartVIT=15
+StartENE=30
+StartSTAM=70
+StartLIFE=40
+StartMANA=35
+UpSTAM=1
+UpLIFE=1.5
+UpMANA=2
+VIT2STAM=1
+VIT2LIFE=2
+ENE2MANA=2
+"""
+
+# The rows of the plan view as the page shows them: each row's cells by its
+# column's key, or its refusal.
+PLAN_ROWS = """
+const heads = [...document.querySelectorAll('[data-plan-table] thead th')]
+    .map((th) => th.dataset.column);
+return [...document.querySelectorAll('[data-plan-table] tbody tr')].map((tr) => {
+  const cells = [...tr.cells].map((c) => c.textContent);
+  const refused = tr.querySelector('td.refused');
+  return {level: tr.dataset.level, refused: refused ? refused.textContent : null,
+          cells: refused ? {} : Object.fromEntries(heads.map((h, i) => [h, cells[i]])),
+          reached: cells[cells.length - 1], bold: tr.classList.contains('reached'),
+          header: tr.cells[0].tagName === 'TH' && tr.cells[0].getAttribute('scope') === 'row'};
+});
+"""
+
+
+class PlanTest(PageCase):
+    """The plan view: every row it shows is the tool's `--plan` row for the
+    same build, order and box levels, typed or brought by a link."""
+
+    def setUp(self):
+        super().setUp()
+        self.driver.get_log("browser")
+        self.steep = write_file(self.tmp, "steep.ini", STEEP_SETTINGS)
+
+    def tearDown(self):
+        # Nothing the view did was a fault of the script or the browser's.
+        errors = [e for e in self.driver.get_log("browser")
+                  if e["level"] == "SEVERE" and "favicon" not in e["message"]]
+        self.assertEqual(errors, [])
+        self.assertIsNone(self.message())
+
+    def settings_file(self, name):
+        return {"sample": self.sample, "cp932": self.cp932, "steep": self.steep}[name]
+
+    def open_plan(self):
+        self.el('[data-action="plan"]').click()
+        self.assertTrue(self.el("#plan").is_displayed())
+
+    def type_order(self, text):
+        f = self.el("[data-plan-order]")
+        f.send_keys(Keys.CONTROL, "a")
+        f.send_keys(Keys.DELETE)
+        f.send_keys(text)
+
+    def page_rows(self):
+        return self.driver.execute_script(PLAN_ROWS)
+
+    def address(self):
+        """The address, once it has followed the build and its plan."""
+        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script(
+            "const p = window.orrinwickPage; const a = location.hash.slice(1);"
+            "return a === (p.plan.open && p.plan.plan ? p.plan.plan.link : p.view.link);"))
+        return self.driver.execute_script("return location.hash.slice(1)")
+
+    def assert_rows_match(self, tool_args, settings):
+        """Every row shown, and each step's first level, equals the tool's."""
+        r = tool("--json", *tool_args, settings=settings)
+        self.assertIn(r.returncode, (0, 1), r.stderr)
+        want = json.loads(r.stdout)[0]
+        self.assertTrue(want["ok"], want)
+        rows = self.page_rows()
+        self.assertEqual(len(rows), len(want["levels"]))
+        first = {}
+        for step, level in want["reached"].items():
+            if level is not None:
+                first.setdefault(level, []).append(step)
+        for got, level in zip(rows, want["levels"]):
+            self.assertEqual(got["level"], str(level["Level"]))
+            self.assertTrue(got["header"])
+            if level["refused"]:
+                self.assertEqual(got["refused"], level["reason"], level["Level"])
+            else:
+                self.assertIsNone(got["refused"])
+                captions = expected_captions(level)
+                for key, text in got["cells"].items():
+                    if key != "reached":
+                        self.assertEqual(text, captions[key], (level["Level"], key))
+            steps = " ".join(first.get(level["Level"], []))
+            self.assertEqual(got["reached"], steps, level["Level"])
+            self.assertEqual(got["bold"], steps != "", level["Level"])
+        # The line of each step's first level names each one with its level.
+        line = self.el("[data-plan-reached]").text
+        for step, level in want["reached"].items():
+            self.assertIn(step, line)
+            if level is not None:
+                self.assertIn(f"{step}: Level {level}", line)
+        return want
+
+    def test_typed_plans_match_the_tool(self):
+        # Settings, the build, the order as typed, the box levels set (by
+        # place; the others follow the build's boxes).
+        rows = [
+            ("sample_start", "sample", dict(), "STR=60, DEX=45, VIT=*", {}),
+            ("sample_full_width", "sample", dict(cls=2, equip=("+10", "+5", "+20", "+40")),
+             "ｖｉｔ＝８０、ＥＮＥ＝＊", {1: 40, 3: 20}),
+            ("sample_taken_boxes_follow", "sample",
+             dict(cls=4, bonus=(1, 0, 1), life=(0, 1, 0), equip=("-200", "+5", "-100", "0")),
+             "DEX=70, ENE=*", {2: 0}),
+            ("sample_no_steps", "sample", dict(cls=6), "", {0: 30, 5: 99}),
+            ("cp932", "cp932", dict(cls=0, equip=("+2.5", "+2.5", "-150", "+2.3")),
+             "STR=50, VIT=*", {0: 20, 4: 60}),
+            ("cp932_markup_class", "cp932", dict(cls=1), "ENE=100, DEX=*", {}),
+            ("refused_levels", "steep", dict(cls=0), "VIT=*", {}),
+        ]
+        for name, settings, build, order, set_boxes in rows:
+            with self.subTest(plan=name):
+                s = self.settings_file(settings)
+                f = char_file(self.tmp, f"plan-{name}.st", **build)
+                code = tool("--code", str(f), settings=s).stdout.strip()
+                self.open()
+                if s != self.sample:
+                    self.use_settings(s)
+                self.open(code)
+                self.assertIsNone(self.message())
+                self.open_plan()
+                self.type_order(order)
+                for place, level in set_boxes.items():
+                    Select(self.el(f'[data-plan-box="{self.box_key(place)}"]')).select_by_value(
+                        str(level))
+                self.assertEqual(self.el("[data-plan-refusal]").text, "")
+                args = ["--plan", order]
+                if set_boxes:
+                    taken = list(build.get("bonus", (0, 0, 0))) + list(build.get("life", (0, 0, 0)))
+                    levels = [set_boxes.get(p, 1 if taken[p] else 0) for p in range(6)]
+                    args += ["--box-levels", ",".join(map(str, levels))]
+                want = self.assert_rows_match(args + ["--from-code", code], s)
+                if settings == "steep":
+                    self.assertTrue(any(level["refused"] for level in want["levels"]))
+                # The address carries the plan, and the tool reads it back as
+                # the same plan.
+                link = self.address()
+                self.assertTrue(link.startswith(code + ";plan="), link)
+                self.assert_rows_match(["--link-plan", "--from-code", link], s)
+                if s != self.sample:
+                    self.back_to_sample()
+
+    def box_key(self, place):
+        return self.driver.execute_script(
+            "return document.querySelectorAll('[data-plan-box]')[arguments[0]].dataset.planBox",
+            place)
+
+    def test_links_open_their_plan(self):
+        rows = [
+            ("sample", "sample", dict(cls=1, bonus=(0, 1, 0)), ";plan=STR=60,DEX=45,VIT=*",
+             "STR=60, DEX=45, VIT=*", [None, None, None, None, None, None]),
+            ("sample_boxes", "sample", dict(cls=3), ";plan=STR=60,DEX=45,VIT=*;boxes=20,40,60,20,0,0",
+             "STR=60, DEX=45, VIT=*", [20, 40, 60, 20, 0, 0]),
+            ("cp932", "cp932", dict(cls=0, equip=("+10", "0", "0", "0")),
+             ";PLAN=vit%3D70%2Cene%3D*;boxes=0,0,30,0,0,10", "VIT=70, ENE=*",
+             [0, 0, 30, 0, 0, 10]),
+        ]
+        for name, settings, build, part, order, boxes in rows:
+            with self.subTest(link=name):
+                s = self.settings_file(settings)
+                code = tool("--code", str(char_file(self.tmp, f"link-{name}.st", **build)),
+                            settings=s).stdout.strip()
+                self.open()
+                if s != self.sample:
+                    self.use_settings(s)
+                self.open(code + part)
+                self.assertIsNone(self.message())
+                self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.code"),
+                                 code)
+                self.assertTrue(self.el("#plan").is_displayed())
+                self.assertEqual(self.el("[data-plan-order]").get_attribute("value"), order)
+                shown = [int(b.get_attribute("value"))
+                         for b in self.driver.find_elements(By.CSS_SELECTOR, "[data-plan-box]")]
+                if None not in boxes:
+                    self.assertEqual(shown, boxes)
+                self.assert_rows_match(["--link-plan", "--from-code", code + part], s)
+                self.assertTrue(self.address().startswith(code + ";plan="))
+                if s != self.sample:
+                    self.back_to_sample()
+
+    def test_a_link_without_a_plan_or_with_a_refused_one(self):
+        code = tool("--code", str(char_file(self.tmp, "plain.st", cls=2, lv=12,
+                                            add=(5, 5, 30, 15)))).stdout.strip()
+        self.open(code)
+        self.assertFalse(self.el("#plan").is_displayed())
+        self.assertEqual(self.address(), code)
+        for part, said in ((";plan=STR=1x", "plan=STR=1x"),
+                           (";plan=VIT=*;boxes=1,2", "boxes=1,2")):
+            with self.subTest(part=part):
+                self.open(code + part)
+                # The build opens, the plan view says why its plan was not.
+                self.assertIsNone(self.message())
+                self.assertEqual(self.driver.execute_script(
+                    "return window.orrinwickPage.view.code"), code)
+                self.assertTrue(self.el("#plan").is_displayed())
+                refusal = self.el("[data-plan-refusal]")
+                self.assertTrue(refusal.is_displayed())
+                self.assertIn(said, refusal.text)
+                self.assertEqual(self.el("[data-plan-order]").get_attribute("aria-invalid"), "true")
+                # Typing an order puts it right.
+                self.type_order("VIT=*")
+                self.assertEqual(refusal.text, "")
+                self.assert_rows_match(["--plan", "VIT=*", "--from-code", code], self.sample)
+
+    def test_a_refused_order_is_said_and_the_last_plan_stays(self):
+        self.open()
+        self.open_plan()
+        self.type_order("STR=60")
+        before = self.page_rows()
+        code = self.driver.execute_script("return window.orrinwickPage.view.code")
+        # Typed key by key, or pasted whole (the rest before a last step:
+        # typed, "STR=60, VIT=*" on the way would be planned).
+        for typed, pasted, says in ((", LUK=5", False, "LUK=5"), (", STR=1x", False, "1x"),
+                                    (", VIT=*, ENE=5", True, "VIT=*")):
+            with self.subTest(typed=typed):
+                if pasted:
+                    self.driver.execute_script(
+                        "const f = document.querySelector('[data-plan-order]'); f.value = arguments[0];"
+                        "f.dispatchEvent(new InputEvent('input', {bubbles: true,"
+                        " inputType: 'insertFromPaste'}));", "STR=60" + typed)
+                else:
+                    self.type_order("STR=60" + typed)
+                refusal = self.el("[data-plan-refusal]")
+                self.assertIn(says, refusal.text)
+                self.assertEqual(self.el("[data-plan-order]").get_attribute("aria-invalid"), "true")
+                self.assertEqual(self.page_rows(), before)
+        self.assert_rows_match(["--plan", "STR=60", "--from-code", code], self.sample)
+        self.assertIsNone(self.message())
+
+    def test_a_row_chosen_becomes_the_build_in_one_undo_step(self):
+        self.open()
+        self.open_plan()
+        self.type_order("STR=60, DEX=45, VIT=*")
+        start = self.driver.execute_script("return window.orrinwickPage.view")
+        want = json.loads(tool("--json", "--plan", "STR=60, DEX=45, VIT=*", "--from-code",
+                               start["code"]).stdout)[0]["levels"]
+        # A tap (a click) on a row, then Enter on a row reached by the arrows.
+        self.el('[data-plan-table] tr[data-level="40"]').click()
+        self.assertEqual(self.captions(), expected_captions(want[39]))
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.undo"), 1)
+        link = self.address()
+        self.assertTrue(link.startswith(
+            self.driver.execute_script("return window.orrinwickPage.view.code") + ";plan="))
+        row = self.el('[data-plan-table] tr[data-level="20"]')
+        self.driver.execute_script("arguments[0].focus()", row)
+        row.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("data-level"), "21")
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assertEqual(self.captions(), expected_captions(want[20]))
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.undo"), 2)
+        self.assertIsNone(self.message())
+        # Each is one step back.
+        self.el('[data-action="undo"]').click()
+        self.assertEqual(self.captions(), expected_captions(want[39]))
+        self.el('[data-action="undo"]').click()
+        self.assertEqual(self.captions()["Lbl_LV"], "1")
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.code"),
+                         start["code"])
+
+    def test_a_refused_level_chosen_says_why_and_changes_nothing(self):
+        self.open()
+        self.use_settings(self.steep)
+        self.open_plan()
+        self.type_order("VIT=*")
+        rows = self.page_rows()
+        refused = next(r for r in rows if r["refused"])
+        before = self.driver.execute_script("return window.orrinwickPage.view")
+        self.el(f'[data-plan-table] tr[data-level="{refused["level"]}"]').click()
+        box = self.message()
+        self.assertIsNotNone(box)
+        self.assertEqual(box[0], "読込エラー")
+        self.assertEqual(box[1], refused["refused"])
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view"), before)
+        self.back_to_sample()
+
+    def test_keyboard_heading_table_and_escape(self):
+        self.open()
+        opener = self.el('[data-action="plan"]')
+        self.assertEqual(opener.get_attribute("aria-expanded"), "false")
+        self.driver.execute_script("arguments[0].focus()", opener)
+        opener.send_keys(Keys.ENTER)
+        # Open: named by its heading, the keyboard at the order field.
+        section = self.el("#plan")
+        self.assertTrue(section.is_displayed())
+        self.assertEqual(opener.get_attribute("aria-expanded"), "true")
+        heading = self.el("#" + section.get_attribute("aria-labelledby"))
+        self.assertEqual(heading.tag_name, "h2")
+        self.assertEqual(heading.text, opener.text)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("data-plan-order"), "")
+        # Tab goes on through the six box levels, the table's row, the chart.
+        seen = []
+        for _ in range(8):
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            a = self.driver.switch_to.active_element
+            seen.append(a.get_attribute("data-plan-box") or a.get_attribute("data-level") or
+                        (a.get_attribute("data-plan-chart") is not None and "chart") or a.tag_name)
+        self.assertEqual(len([s for s in seen if s.startswith(("Chk_Bonus", "Chk_Life"))]), 6)
+        self.assertIn("1", seen)
+        self.assertIn("chart", seen)
+        # A real table: a head of column headers, a row header for each level.
+        table = self.el("[data-plan-table]")
+        self.assertTrue(table.find_element(By.TAG_NAME, "caption").text)
+        heads = table.find_elements(By.CSS_SELECTOR, "thead th")
+        self.assertEqual({h.get_attribute("scope") for h in heads}, {"col"})
+        self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, 'tbody th[scope="row"]')),
+                         len(table.find_elements(By.CSS_SELECTOR, "tbody tr")))
+        # Escape leaves the view: the keyboard back at its button, the
+        # address the build's code alone.
+        self.type_order("VIT=*")
+        self.assertIn(";plan=", self.address())
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.assertFalse(section.is_displayed())
+        self.assertEqual(opener.get_attribute("aria-expanded"), "false")
+        self.assertEqual(self.driver.switch_to.active_element, opener)
+        self.assertEqual(self.address(),
+                         self.driver.execute_script("return window.orrinwickPage.view.code"))
+        # Shown again as it was.
+        opener.send_keys(Keys.ENTER)
+        self.assertEqual(self.el("[data-plan-order]").get_attribute("value"), "VIT=*")
+
+    def test_the_chart_shows_each_figure_at_the_level_pointed_at(self):
+        self.open()
+        self.open_plan()
+        self.type_order("STR=60, DEX=45, VIT=*")
+        rows = self.page_rows()
+        chart = self.el("[data-plan-chart]")
+        paths = chart.find_elements(By.CSS_SELECTOR, "path.line")
+        self.assertEqual([p.get_attribute("data-series") for p in paths],
+                         ["Lbl_LIFE", "Lbl_MANA", "Lbl_STAMINA"])
+        self.assertEqual(len(chart.find_elements(By.CSS_SELECTOR, "line.mark")), 2)
+        self.assertEqual(len(chart.find_elements(By.CSS_SELECTOR, ".plan-legend li")), 3)
+        self.assertTrue(chart.find_elements(By.CSS_SELECTOR, "text.x-label"))
+        self.assertTrue(chart.find_elements(By.CSS_SELECTOR, "text.y-label"))
+        readout = self.el("[data-plan-readout]")
+
+        def shows(level):
+            cells = rows[level - 1]["cells"]
+            self.assertEqual(readout.get_attribute("data-level"), str(level))
+            for key in ("Lbl_LIFE", "Lbl_MANA", "Lbl_STAMINA"):
+                self.assertIn(f" {cells[key]}", readout.text, (level, key))
+
+        # The pointer at level 50: the plot's x from its axis.
+        svg = chart.find_element(By.TAG_NAME, "svg")
+        x = self.driver.execute_script(
+            "const v = window.orrinwickPage.plan; const r = arguments[0].getBoundingClientRect();"
+            "return r.left + v.scale.x(50) * r.width / v.scale.width;", svg)
+        y = self.driver.execute_script("return arguments[0].getBoundingClientRect().top + 60", svg)
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                    {"type": "mouseMoved", "x": x, "y": y})
+        shows(50)
+        self.driver.execute_script("arguments[0].focus()", chart)
+        chart.send_keys(Keys.ARROW_RIGHT)
+        shows(51)
+        chart.send_keys(Keys.END)
+        shows(99)
+
+
 class NarrowTest(PageCase):
     width, height = 360, 740
 
@@ -1103,6 +1491,37 @@ def serve(folder):
     finally:
         srv.shutdown()
         srv.server_close()
+
+
+class PlanNarrowTest(PageCase):
+    width, height = 390, 844
+
+    def test_the_plan_fits_a_phone(self):
+        self.open()
+        self.el('[data-action="plan"]').click()
+        f = self.el("[data-plan-order]")
+        f.send_keys("STR=60, DEX=45, VIT=*")
+        inner = self.driver.execute_script("return window.innerWidth")
+        self.assertLessEqual(
+            self.driver.execute_script("return document.documentElement.scrollWidth"), inner)
+        wide = self.driver.execute_script(
+            "const w = document.documentElement.clientWidth; const out = [];"
+            "const table = document.querySelector('.plan-table');"
+            "for (const e of document.querySelectorAll('#plan *')) {"
+            "  if (table.contains(e) && e !== table) continue;"
+            "  const r = e.getBoundingClientRect();"
+            "  if (r.width && e.offsetParent !== null && (r.right > w + 0.5 || r.left < -0.5))"
+            "    out.push(e.outerHTML.slice(0, 80)); } return out;")
+        self.assertEqual(wide, [])
+        # The table scrolls within its own box.
+        box = self.driver.execute_script(
+            "const t = document.querySelector('.plan-table');"
+            "return [t.scrollWidth, t.clientWidth, getComputedStyle(t).overflowX];")
+        self.assertGreater(box[0], box[1])
+        self.assertEqual(box[2], "auto")
+        svg = self.el("[data-plan-chart] svg")
+        self.assertLessEqual(svg.rect["x"] + svg.rect["width"], inner)
+        self.assertGreater(svg.rect["width"], inner * 0.7)
 
 
 class Counting(unittest.TextTestResult):
