@@ -434,7 +434,9 @@ inline constexpr const char* kToolUsage =
     "--json an array of one object per file. --diff compares two builds and\n"
     "gives the change of every figure from A to B. --explain shows, for each\n"
     "file, how one figure comes about: each source and step, in the order the\n"
-    "rules compute them, ending in the figure.\n"
+    "rules compute them, ending in the figure. A build's name and note, where\n"
+    "its file has them, come first: rows \"name\" and \"note\" of the table,\n"
+    "members \"name\" and \"note\" in JSON.\n"
     "\n"
     "--plan prints, for each file, its class and equipment at every level from\n"
     "1 to 99 with the points of each level spent in ORDER, as the window's\n"
@@ -528,5 +530,9 @@ inline constexpr const char* kToolPlanFileColumn = "file";
 
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
+// The rows of a build's name and its note, after the table's head, each
+// only when a file shown has one.
+inline constexpr const char* kToolNameRow = "name";
+inline constexpr const char* kToolNoteRow = "note";
 
 }  // namespace orrinwick::texts
