@@ -217,6 +217,12 @@ inline std::string EntryBelowStart(std::string_view start) {
 // More points spent than the level and the taken Bonus+5 boxes grant; the
 // "field" is the four totals' names joined by kEntryNameSeparator.
 inline constexpr const char* kEntryNameSeparator = "・";
+// The build's name and its one line of note, below the bonuses, with their
+// access keys (after the label, as EntryKeyAfter puts them).
+inline constexpr const char* kEntryNameLabel = "名前";
+inline constexpr const char* kEntryNoteLabel = "メモ";
+inline constexpr char kEntryNameKey = 'T';
+inline constexpr char kEntryNoteKey = 'W';
 inline std::string EntryTooManyPoints(std::string_view extra, std::string_view granted) {
   return Fill("振り分けが %1 ポイント多すぎます（Level と Bonus+5 で %2）", {extra, granted});
 }
