@@ -18,6 +18,7 @@
 #include "app/accessibility.h"
 #include "app/app_info.h"
 #include "app/build_exchange.h"
+#include "app/build_list.h"
 #include "app/client_area.h"
 #include "app/compare_window.h"
 #include "app/entry_dialog.h"
@@ -67,6 +68,7 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   exchange_ = new BuildExchange(*this);
   compare_ = new CompareOpener(*this);
   plan_ = new PlanOpener(*this);
+  build_list_ = new BuildListOpener(*this);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

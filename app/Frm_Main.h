@@ -17,6 +17,8 @@
 //                 made at the first press.
 //   PlanOpener    Ctrl+L and the level plan window "育成計画" beside this
 //                 one, made at the first press.
+//   BuildListOpener  Ctrl+B and the list "ビルド一覧" of the builds in the
+//                 current file's folder, made at the first press.
 //   Each feature is a child of the window, made in its constructor and kept
 //   in a typed member (planner_, entry_ ...): the window owns it as it owns
 //   its widgets, and nothing looks a feature up by its type.
@@ -56,6 +58,7 @@ class QStyle;
 namespace orrinwick {
 
 class BuildExchange;
+class BuildListOpener;
 class CompareOpener;
 class PlanOpener;
 class EntryOpener;
@@ -110,6 +113,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   BuildExchange& exchange() { return *exchange_; }
   CompareOpener& compare() { return *compare_; }
   PlanOpener& plan() { return *plan_; }
+  BuildListOpener& build_list() { return *build_list_; }
 
  signals:
   // Once after each user action that changed the sheet (an edit, a load, an
@@ -171,6 +175,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   BuildExchange* exchange_ = nullptr;
   CompareOpener* compare_ = nullptr;
   PlanOpener* plan_ = nullptr;
+  BuildListOpener* build_list_ = nullptr;
 };
 
 }  // namespace orrinwick

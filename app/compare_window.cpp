@@ -151,6 +151,11 @@ void CompareOpener::Pin() {
   compare_->PinCurrent();
 }
 
+void CompareOpener::CompareWith(const std::string& path) {
+  if (compare_ == nullptr) compare_ = new CompareWindow(window_);
+  compare_->ReferenceFromPath(path);
+}
+
 void CompareWindow::BuildCells() {
   auto* outer = new QVBoxLayout(this);
   source_ = new QLabel(this);
@@ -244,9 +249,13 @@ void CompareWindow::ReferenceFromFile() {
   const KeyboardBack back(*this);
   const std::optional<std::string> path = window_.dialogs().AskOpenPath();
   if (!path) return;
-  const LoadDryRun run = TryLoadCharFile(window_.sheet(), *path, window_.notifier());
+  ReferenceFromPath(*path);
+}
+
+void CompareWindow::ReferenceFromPath(const std::string& path) {
+  const LoadDryRun run = TryLoadCharFile(window_.sheet(), path, window_.notifier());
   if (!run.state) return;  // refused in a box, as Load refuses it
-  const QString file = QFileInfo(QString::fromStdString(*path)).fileName();
+  const QString file = QFileInfo(QString::fromStdString(path)).fileName();
   SetReference(*run.state, QString::fromStdString(texts::CompareFromFile(file.toStdString())));
 }
 

@@ -60,6 +60,9 @@ class CompareOpener final : public QObject {
   // Makes the compare window if it is not made yet, and pins the current
   // build in it.
   void Pin();
+  // Makes it if need be, and takes the character file at `path` as its
+  // reference, as its own file button does once a file is chosen.
+  void CompareWith(const std::string& path);
   // The compare window, once made; nullptr before the first Ctrl+D.
   CompareWindow* window() const { return compare_; }
 
@@ -83,6 +86,8 @@ class CompareWindow final : public QWidget {
   // or from the code (or a character file's text) in the code field.
   void ReferenceFromFile();
   void ReferenceFromCode();
+  // The reference from the character file at `path` (a refusal is one 読込エラー box).
+  void ReferenceFromPath(const std::string& path);
 
   // A row: a figure of the figure table, or the points added to an
   // attribute (added, 0 to 3); named as the window names it; its cells'

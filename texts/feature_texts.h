@@ -227,6 +227,30 @@ inline std::string EntryTooManyPoints(std::string_view extra, std::string_view g
   return Fill("振り分けが %1 ポイント多すぎます（Level と Bonus+5 で %2）", {extra, granted});
 }
 
+// The build list "ビルド一覧" (app/build_list.h): the character files of the
+// current file's folder. Its title, the line naming the folder, the heads of
+// the columns that are no figure (the figures are named by the figure
+// table), a file Load would refuse (its name cell, the refusal on one line),
+// the line under the table, the table's accessible name and a cell's ("LIFE,
+// a.st").
+inline constexpr const char* kBuildListTitle = "ビルド一覧";
+inline std::string BuildListFolder(std::string_view folder) {
+  return Fill("フォルダ: %1", {folder});
+}
+inline constexpr const char* kBuildListFileColumn = "ファイル";
+inline constexpr const char* kBuildListNameColumn = "名前";
+inline constexpr const char* kBuildListNoteColumn = "メモ";
+inline std::string BuildListRefused(std::string_view why) {
+  return Fill("読めません: %1", {why});
+}
+inline constexpr const char* kBuildListNone =
+    "このフォルダにキャラデータファイル (*.st) はありません";
+inline constexpr const char* kBuildListKeys = "Enter: 読込　Ctrl+D: 比較";
+inline constexpr const char* kBuildListTableName = "フォルダのビルド";
+inline std::string BuildListCellName(std::string_view column, std::string_view file) {
+  return Fill("%1, %2", {column, file});
+}
+
 // The level plan (charfile/level_plan.h) and its window "育成計画"
 // (app/plan_window.h).
 

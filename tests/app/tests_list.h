@@ -18,5 +18,6 @@ QObject* MakeExchangeTests();
 QObject* MakeCompareTests();
 QObject* MakeRefreshTests();
 QObject* MakePlanTests();
+QObject* MakeBuildListTests();
 
 }  // namespace orrinwick::testing
