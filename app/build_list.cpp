@@ -8,8 +8,12 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/Frm_Main.h"
 #include "app/compare_window.h"
@@ -129,6 +133,14 @@ QString BuildListWindow::CurrentFolder() const {
 
 void BuildListWindow::ShowBeside() {
   Reread();
+  if (!placed_) {
+    // Wide enough for every column as first read, within the screen.
+    int width = 2 * table_->frameWidth() + 2 * layout()->contentsMargins().left();
+    for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
+    if (QScreen* s = window_.screen())
+      width = std::min(width, s->availableGeometry().width() * 4 / 5);
+    resize(std::max(width, this->width()), height());
+  }
   // To the left of the main window: 比較, which Ctrl+D opens, goes to its right.
   orrinwick::ShowBeside(*this, window_, Side::Left, placed_);
   activateWindow();
@@ -175,8 +187,9 @@ void BuildListWindow::ShowRows() {
       for (const Figure* f : figures_) cells << Q(FigureText(*state, *f));
       cells << Q(state->BuildNote);
     } else {
+      // Why, in the wide last column: no name, no figures.
+      for (int c = 1; c < note_column; ++c) cells << QString();
       cells << Q(texts::BuildListRefused(OneLine(row.run.result.error)));
-      for (int c = 2; c <= note_column; ++c) cells << QString();
     }
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
@@ -192,6 +205,10 @@ void BuildListWindow::ShowRows() {
     }
   }
   table_->resizeColumnsToContents();
+  // A name may be long (255 bytes): it is elided, whole in its tooltip.
+  const int widest = fontMetrics().horizontalAdvance(QChar(0x3042)) * kWidestName;
+  for (int c = 0; c < 2; ++c)
+    if (table_->columnWidth(c) > widest) table_->setColumnWidth(c, widest);
 }
 
 void BuildListWindow::Watch() {

@@ -14,7 +14,7 @@
 //   (no file is written, the sheet stays) -> a row: the file, the name, the
 //   figures of the figure table shown (Class, Level, LIFE, MANA, STAMINA,
 //   ManaHeal /s, as the table names them) and the note; a refused file shows
-//   why instead of a name. A QFileSystemWatcher on the folder and on each
+//   why in the note's place. A QFileSystemWatcher on the folder and on each
 //   listed file reads the folder again once it has settled (a file added,
 //   removed, renamed or saved), as do Ctrl+B and Frm_Main::SheetChanged and
 //   the window's activation when the current file's folder has changed.
@@ -108,6 +108,9 @@ class BuildListWindow final : public QWidget {
   // A change in the folder is read once it has been quiet this long: a save
   // makes a temporary file, renames it and removes a copy.
   static constexpr int kSettleMs = 150;
+  // The widest a file's name or a build's name is shown, in full-width
+  // characters; the note, last, takes the rest of the row.
+  static constexpr int kWidestName = 16;
 
   Frm_Main& window_;
   std::vector<const Figure*> figures_;

@@ -139,9 +139,11 @@ class BuildListTests : public QObject {
                                         "STAMINA", "ManaHeal /s", "メモ"}));
     // Character files only, by name.
     QCOMPARE(Column(table, 0), (QStringList{"a.st", "b.st", "newer.st"}));
-    QCOMPARE(Column(table, 1),
-             (QStringList{"序盤", "", "読めません: PGのVersionが古い為読めません"}));
-    QCOMPARE(Column(table, 8), (QStringList{"VIT=40 まで", "", ""}));
+    QCOMPARE(Column(table, 1), (QStringList{"序盤", "", ""}));
+    // A refused file says why in the note's place, with no figures.
+    QCOMPARE(Column(table, 8),
+             (QStringList{"VIT=40 まで", "", "読めません: PGのVersionが古い為読めません"}));
+    QCOMPARE(table->item(2, 4)->text(), QString());
     // Each figure as the window shows it once the file is loaded.
     for (const auto& [row, path] : {std::pair{0, folder.a}, std::pair{1, folder.b}}) {
       const SheetState state = Loaded(h, path);
