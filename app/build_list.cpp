@@ -214,6 +214,8 @@ void BuildListWindow::ShowRows() {
 void BuildListWindow::Watch() {
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+  // A folder that is gone has nothing to follow.
+  if (!QFileInfo(folder_).isDir()) return;
   QStringList paths{folder_};
   // A save in place changes a file without changing the folder.
   for (const Row& row : rows_) paths << row.path;

@@ -186,6 +186,27 @@ class BuildListTests : public QObject {
     QCOMPARE(table->item(2, 1)->text(), QStringLiteral("saved here"));
   }
 
+  // Before any file is chosen, the folder the dialogs open in; then the
+  // folder of the file the dialogs chose last.
+  void FollowsTheCurrentFileToItsFolder() {
+    Harness h;
+    QVERIFY(h.Show());
+    const QString start = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(h.Path(QString())));
+    Write(h.Path(QStringLiteral("here.st")), CharFile(0, 3, 0));
+    BuildListWindow* list = Open(h);
+    QVERIFY(QDir::setCurrent(start));
+    QVERIFY(list != nullptr);
+    QCOMPARE(Column(Table(list), 0), QStringList{"here.st"});
+    QVERIFY(QDir(h.Path(QString())).mkdir(QStringLiteral("other")));
+    const QString other = h.Path(QStringLiteral("other/x.st"));
+    QVERIFY(Write(other, CharFile(1, 9, 0)));
+    QVERIFY(Activate(&h.window()));
+    Load(h, other.toStdString());
+    QTRY_COMPARE(Column(Table(list), 0), QStringList{"x.st"});
+    QCOMPARE(list->folder(), QFileInfo(other).absolutePath());
+  }
+
   void ReturnLoadsAsTheLoadCommandDoes() {
     Harness h;
     QVERIFY(h.Show());
