@@ -214,7 +214,7 @@ CharFileTexts CharFileTextsOf(const SheetState& s) {
 std::vector<IniEntry> CharFileEntries(const SheetState& s) {
   CharFileTexts texts = CharFileTextsOf(s);
   std::vector<IniEntry> e;
-  e.reserve(kCharFileKeyCount);
+  e.reserve(kCharFileKeyCount + kLabelKeyCount);
   for (size_t i = 0; i < kCharFileKeyCount; ++i)
     e.push_back({CharFileKeys()[i].section, CharFileKeys()[i].key, std::move(texts[i])});
   for (const LabelKey& k : LabelKeys()) {

@@ -94,10 +94,11 @@ LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& 
 LoadDryRun TryLoadCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
 LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
-// Loads `path` into the sheet, with the file's name and note (empty where the
-// file has none). Every value is checked on a copy of the sheet first; a refused file is reported
-// in one box captioned kLoadErrorCaption and leaves the sheet exactly as it was. A file beside
-// which an interrupted save left its copy of the old build is refused, the copy named.
+// Loads `path` into the sheet, with the file's name and note (empty where
+// the file has none). Every value is checked on a copy of the sheet first; a
+// refused file is reported in one box captioned kLoadErrorCaption and leaves
+// the sheet exactly as it was. A file beside which an interrupted save left
+// its copy of the old build is refused, the copy named.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
 
 // Loads the bytes of a character file called `name` as LoadCharFile loads a

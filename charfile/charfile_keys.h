@@ -50,6 +50,10 @@ inline constexpr size_t kCharFileKeyCount = 17;
 // Every key, in file order.
 std::span<const CharFileKey, kCharFileKeyCount> CharFileKeys();
 
+// The place in CharFileKeys() of [section] key; none for a key not in the
+// table. Names are compared exactly.
+std::optional<size_t> CharFileKeyPlace(std::string_view section, std::string_view key);
+
 // A build's name and note, in a section of their own after the seventeen
 // values. No reader of those keys looks there, so a file with them loads
 // wherever one without does, and a program that knows nothing of them keeps
@@ -67,8 +71,5 @@ inline constexpr size_t kLabelKeyCount = 2;
 
 // The name's key, then the note's.
 std::span<const LabelKey, kLabelKeyCount> LabelKeys();
-// The place in CharFileKeys() of [section] key; none for a key not in the
-// table. Names are compared exactly.
-std::optional<size_t> CharFileKeyPlace(std::string_view section, std::string_view key);
 
 }  // namespace orrinwick

@@ -159,7 +159,7 @@ bool Apply(const ProfileDoc& doc, const std::vector<PreparedEntry>& prepared, st
   for (std::size_t i = 0; i < prepared.size(); ++i) {
     const PreparedEntry& entry = prepared[i];
     if (entry.remove) {
-      // Found by folded names, which need no encoding.
+      // Found by the folded names, as a read finds them: nothing to encode.
       bytes = step->Without(entry.folded_section, entry.folded_key);
     } else {
       std::string section_bytes, key_bytes, value_bytes;
