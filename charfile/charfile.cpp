@@ -215,12 +215,14 @@ std::vector<IniEntry> CharFileEntries(const SheetState& s) {
   CharFileTexts texts = CharFileTextsOf(s);
   std::vector<IniEntry> e;
   e.reserve(kCharFileKeyCount + kLabelKeyCount);
+  // An empty name or note is taken out first, where a file without it is
+  // left as it is, before the first write.
+  for (const LabelKey& k : LabelKeys())
+    if ((s.*k.text).empty()) e.push_back({k.section, k.key, "", true});
   for (size_t i = 0; i < kCharFileKeyCount; ++i)
     e.push_back({CharFileKeys()[i].section, CharFileKeys()[i].key, std::move(texts[i])});
-  for (const LabelKey& k : LabelKeys()) {
-    const std::string& text = s.*k.text;
-    e.push_back({k.section, k.key, text, text.empty()});
-  }
+  for (const LabelKey& k : LabelKeys())
+    if (!(s.*k.text).empty()) e.push_back({k.section, k.key, s.*k.text});
   return e;
 }
 

@@ -29,8 +29,8 @@ using texts::kNotCharFileMessage;
 using texts::kSaveErrorCaption;
 
 // The seventeen values of a build, in the order Save writes them, then its
-// name and note (LabelKeys()): each written when it is not empty, taken out
-// of the file when it is.
+// name and note (LabelKeys()) where they are not empty; an empty one is
+// taken out of the file, ahead of the writes.
 std::vector<IniEntry> CharFileEntries(const SheetState& state);
 
 // A typed name or note as the build keeps it, which is what a file saved

@@ -160,7 +160,13 @@ bool Apply(const ProfileDoc& doc, const std::vector<PreparedEntry>& prepared, st
     const PreparedEntry& entry = prepared[i];
     if (entry.remove) {
       // Found by the folded names, as a read finds them: nothing to encode.
-      bytes = step->Without(entry.folded_section, entry.folded_key);
+      std::string without = step->Without(entry.folded_section, entry.folded_key);
+      if (without.size() == step->bytes().size()) {
+        // No such key: the bytes stay, and so does their parse.
+        if (i + 1 == prepared.size()) bytes = std::move(without);
+        continue;
+      }
+      bytes = std::move(without);
     } else {
       std::string section_bytes, key_bytes, value_bytes;
       if (!Encode(entry.section, enc, section_bytes, reason) ||

@@ -132,8 +132,10 @@ TEST_F(BuildLabelTest, NewFileWithANameHasItsSectionLast) {
 // alone make, onto a new file and over one with lines of its own.
 TEST_F(BuildLabelTest, WithoutNameOrNoteSavesAsTheSeventeenKeysAlone) {
   MakeDistinct();
-  std::vector<IniEntry> seventeen = CharFileEntries(sheet_.State());
-  seventeen.resize(kCharFileKeyCount);
+  std::vector<IniEntry> seventeen;
+  for (const IniEntry& e : CharFileEntries(sheet_.State()))
+    if (!e.remove) seventeen.push_back(e);
+  ASSERT_EQ(seventeen.size(), kCharFileKeyCount);
   for (const std::string& before :
        {std::string(), std::string("; mine\n[Plan]\nGoal=40\n[Status]\nLV=3\nOld=1\n")}) {
     const std::string saved = dir_ / "saved.st";
