@@ -80,7 +80,10 @@ BuildListWindow::BuildListWindow(Frm_Main& window)
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMs);
   connect(&settle_, &QTimer::timeout, this, &BuildListWindow::Reread);
-  const auto changed = [this] { settle_.start(); };
+  // A hidden list reads the folder when it is shown again.
+  const auto changed = [this] {
+    if (isVisible()) settle_.start();
+  };
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
   // A Load through the dialog may have moved the current file elsewhere.

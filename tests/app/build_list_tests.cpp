@@ -266,8 +266,11 @@ class BuildListTests : public QObject {
     QVERIFY(list != nullptr);
     QTest::keyClick(Table(list), Qt::Key_Escape);
     QTRY_VERIFY(!list->isVisible());
+    // What changed meanwhile shows when it opens again.
+    QVERIFY(QFile::remove(folder.b));
     QCOMPARE(Open(h), list);
     QTRY_VERIFY(list->isVisible());
+    QCOMPARE(Column(Table(list), 0), (QStringList{"a.st", "newer.st"}));
   }
 };
 
