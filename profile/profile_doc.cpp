@@ -758,6 +758,10 @@ std::string ProfileDoc::Without(std::string_view folded_section,
         NameIs(all.substr(line.off + line.key_beg, line.key_end - line.key_beg), folded_key)) {
       out.append(all.substr(kept, line.off - kept));
       kept = line.next();
+      // A bare CR before it and an LF after it would read as one CRLF, the
+      // line ending in that CR joined to the blank line after it: a CR of
+      // its own keeps them apart, as a blank line.
+      if (!out.empty() && out.back() == '\r' && kept < all.size() && all[kept] == '\n') out += '\r';
     }
     pos = line.next();
   }

@@ -95,6 +95,11 @@ const WriteCase kWriteCases[] = {
      {{"a", "k", "", true}, {"c", "x", "", true}},
      "[a]\r\nx=1\r\n[b]\r\n"},
     {"RemoveLastLineWithoutLineEnd", "[a]\r\nx=1\r\nk=2", {{"a", "k", "", true}}, "[a]\r\nx=1\r\n"},
+    // A bare CR before the key's line and an LF after it stay two line ends.
+    {"RemoveKeepsABareCrApartFromAnLf",
+     "[a]\nx=1\rk=2\n\ny=3\n",
+     {{"a", "k", "", true}},
+     "[a]\nx=1\r\r\ny=3\n"},
     {"RemoveThenWrite",
      "[a]\r\nk=1\r\nx=2\r\n",
      {{"a", "k", "", true}, {"a", "k", "3"}},
