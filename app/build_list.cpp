@@ -1,5 +1,7 @@
 #include "app/build_list.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -55,6 +57,14 @@ std::string SystemPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+// The list reads as a window to a screen reader (AT-SPI "frame"), as 比較
+// does, not as a plain client area.
+QAccessibleInterface* ListAccessible(const QString& key, QObject* object) {
+  if (key == QLatin1String("orrinwick::BuildListWindow") && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  return nullptr;
+}
+
 }  // namespace
 
 BuildListOpener::BuildListOpener(Frm_Main& window) : QObject(&window), window_(window) {
@@ -68,6 +78,11 @@ void BuildListOpener::Open() {
 
 BuildListWindow::BuildListWindow(Frm_Main& window)
     : QWidget(&window, Qt::Window), window_(window), figures_(ListFigures()) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(ListAccessible);
+    return true;
+  }();
+  (void)accessible;
   setObjectName(QStringLiteral("Frm_BuildList"));
   setWindowTitle(Q(texts::kBuildListTitle));
   setFont(WindowFont());

@@ -24,7 +24,8 @@
 //   the compare window takes that file as its reference. Escape or Ctrl+W
 //   closes the window.
 //
-// Names: the window is "Frm_BuildList", the folder line "Lbl_BuildListFolder",
+// Names: the window is "Frm_BuildList" (a window to a screen reader), the
+// folder line "Lbl_BuildListFolder",
 // the table "Tbl_BuildList", the line under it "Lbl_BuildListKeys". Each
 // cell's accessible name is its column and file ("LIFE, a.st").
 #pragma once

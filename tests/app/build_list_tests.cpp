@@ -3,6 +3,7 @@
 // removed; Return loads a row as the Load command does, Ctrl+D compares it.
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -131,6 +132,7 @@ class BuildListTests : public QObject {
     BuildListWindow* list = Open(h);
     QVERIFY(list != nullptr);
     QCOMPARE(list->windowTitle(), QStringLiteral("ビルド一覧"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(list)->role(), QAccessible::Window);
     QCOMPARE(list->findChild<QLabel*>(QStringLiteral("Lbl_BuildListFolder"))->text(),
              QStringLiteral("フォルダ: ") +
                  QDir::toNativeSeparators(QFileInfo(folder.a).absolutePath()));
