@@ -25,9 +25,9 @@
 //   closes the window.
 //
 // Names: the window is "Frm_BuildList" (a window to a screen reader), the
-// folder line "Lbl_BuildListFolder",
-// the table "Tbl_BuildList", the line under it "Lbl_BuildListKeys". Each
-// cell's accessible name is its column and file ("LIFE, a.st").
+// folder line "Lbl_BuildListFolder", the table "Tbl_BuildList", the line
+// under it "Lbl_BuildListKeys". Each cell's accessible name is its column
+// and file ("LIFE, a.st").
 #pragma once
 
 #include <QFileSystemWatcher>
