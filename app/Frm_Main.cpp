@@ -18,6 +18,7 @@
 #include "app/accessibility.h"
 #include "app/app_info.h"
 #include "app/build_exchange.h"
+#include "app/build_list.h"
 #include "app/client_area.h"
 #include "app/compare_window.h"
 #include "app/entry_dialog.h"
@@ -74,6 +75,8 @@ Frm_Main::Frm_Main(Notifier& notifier, FileDialogs& dialogs, QWidget* parent)
   compare_ =
       new CompareOpener(*this, QKeySequence(Qt::CTRL | Qt::Key_D), &CompareWindow::PinCurrent);
   plan_ = new PlanOpener(*this, QKeySequence(Qt::CTRL | Qt::Key_L), &PlanWindow::ShowBeside);
+  build_list_ =
+      new BuildListOpener(*this, QKeySequence(Qt::CTRL | Qt::Key_B), &BuildListWindow::ShowBeside);
 }
 
 void Frm_Main::BoxGuard::Notify(const std::string& text, const std::string& caption) {

@@ -21,6 +21,8 @@
 //                 made at the first press.
 //   PlanOpener    Ctrl+L and the level plan window "育成計画" beside this
 //                 one, made at the first press.
+//   BuildListOpener  Ctrl+B and the list "ビルド一覧" of the builds in the
+//                 current file's folder, made at the first press.
 //   Each feature is a child of the window, made in its constructor and kept
 //   in a typed member (planner_, entry_ ...): the window owns it as it owns
 //   its widgets, and nothing looks a feature up by its type.
@@ -67,6 +69,8 @@ template <typename Window>
 class WindowOpener;
 using CompareOpener = WindowOpener<CompareWindow>;
 using PlanOpener = WindowOpener<PlanWindow>;
+class BuildListWindow;
+using BuildListOpener = WindowOpener<BuildListWindow>;
 class EntryOpener;
 class FigureExplainer;
 class FileDialogs;
@@ -121,6 +125,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   BuildExchange& exchange() { return *exchange_; }
   CompareOpener& compare() { return *compare_; }
   PlanOpener& plan() { return *plan_; }
+  BuildListOpener& build_list() { return *build_list_; }
 
  signals:
   // Once after each user action that changed the sheet (an edit, a load, an
@@ -183,6 +188,7 @@ class Frm_Main final : public QMainWindow, private SheetView {
   BuildExchange* exchange_ = nullptr;
   CompareOpener* compare_ = nullptr;
   PlanOpener* plan_ = nullptr;
+  BuildListOpener* build_list_ = nullptr;
 };
 
 }  // namespace orrinwick

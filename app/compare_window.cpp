@@ -236,9 +236,13 @@ void CompareWindow::ReferenceFromFile() {
   const KeyboardBack back(*this);
   const std::optional<std::string> path = window_.dialogs().AskOpenPath();
   if (!path) return;
-  const LoadDryRun run = TryLoadCharFile(window_.sheet(), *path, window_.notifier());
+  ReferenceFromPath(*path);
+}
+
+void CompareWindow::ReferenceFromPath(const std::string& path) {
+  const LoadDryRun run = TryLoadCharFile(window_.sheet(), path, window_.notifier());
   if (!run.state) return;  // refused in a box, as Load refuses it
-  const QString file = QFileInfo(QString::fromStdString(*path)).fileName();
+  const QString file = QFileInfo(QString::fromStdString(path)).fileName();
   SetReference(*run.state, QString::fromStdString(texts::CompareFromFile(file.toStdString())));
 }
 

@@ -64,6 +64,8 @@ class CompareWindow final : public QWidget {
   // or from the code (or a character file's text) in the code field.
   void ReferenceFromFile();
   void ReferenceFromCode();
+  // The reference from the character file at `path` (a refusal is one 読込エラー box).
+  void ReferenceFromPath(const std::string& path);
 
   // A row: a figure of the figure table, or the points added to an
   // attribute (added, 0 to 3); named as the window names it; its cells'

@@ -12,12 +12,15 @@
 #include <QPushButton>
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <tuple>
 
 #include "app/Frm_Main.h"
 #include "app/window_font.h"
 #include "app/window_parts.h"
+#include "charfile/charfile.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
 #include "texts/feature_texts.h"
@@ -155,6 +158,7 @@ void EntryDialog::Build() {
   const int first_number_row = row;
   BuildNumbers(*grid, start, row);
   BuildFigures(*grid, first_number_row);
+  BuildLabelFields(*grid, row);
   BuildStatusAndButtons();
 
   auto* layout = new QVBoxLayout(this);
@@ -239,6 +243,34 @@ void EntryDialog::BuildNumbers(QGridLayout& grid, const BuildEntry& start, int& 
   }
 }
 
+void EntryDialog::BuildLabelFields(QGridLayout& grid, int& row) {
+  const SheetState& s = sheet_.State();
+  for (auto [field, label, key, name, text] :
+       {std::tuple{&name_, texts::kEntryNameLabel, texts::kEntryNameKey, "Entry_Name",
+                   &s.BuildName},
+        std::tuple{&note_, texts::kEntryNoteLabel, texts::kEntryNoteKey, "Entry_Note",
+                   &s.BuildNote}}) {
+    auto* edit = new QLineEdit(QString::fromStdString(*text), this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setAccessibleName(QString::fromUtf8(label));
+    // What the file will give back is what the field shows: one line, no
+    // longer than a read returns.
+    connect(edit, &QLineEdit::textChanged, this, [edit] {
+      const QString kept = QString::fromStdString(LabelText(edit->text().toStdString()));
+      if (kept == edit->text()) return;
+      const int cursor = std::min(edit->cursorPosition(), static_cast<int>(kept.size()));
+      edit->setText(kept);
+      edit->setCursorPosition(cursor);
+    });
+    auto* shown = new QLabel(QString::fromStdString(texts::EntryKeyAfter(label, key)), this);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setBuddy(edit);
+    grid.addWidget(shown, row, 0);
+    grid.addWidget(edit, row++, 1, 1, 7);
+    *field = edit;
+  }
+}
+
 void EntryDialog::BuildStatusAndButtons() {
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("Entry_Status"));
@@ -259,7 +291,7 @@ void EntryDialog::BuildStatusAndButtons() {
 
 void EntryDialog::SetFieldOrder() {
   // Tab order: class, level, the Bonus+5 boxes, the Life+20 boxes, the totals,
-  // the bonuses, OK, Cancel.
+  // the bonuses, the name, the note, OK, Cancel.
   QWidget* previous = class_;
   const auto chain = [&previous](QWidget* next) {
     QWidget::setTabOrder(previous, next);
@@ -269,6 +301,8 @@ void EntryDialog::SetFieldOrder() {
   for (QCheckBox* box : points_boxes_) chain(box);
   for (QCheckBox* box : life_boxes_) chain(box);
   for (size_t f = Index(EntryField::STR); f < fields_.size(); ++f) chain(fields_[f]);
+  chain(name_);
+  chain(note_);
   chain(buttons_->button(QDialogButtonBox::Ok));
   chain(buttons_->button(QDialogButtonBox::Cancel));
 }
@@ -325,6 +359,14 @@ BuildEntry EntryDialog::Entry() const {
   return e;
 }
 
+std::string EntryDialog::Name() const {
+  return LabelText(name_->text().toStdString());
+}
+
+std::string EntryDialog::Note() const {
+  return LabelText(note_->text().toStdString());
+}
+
 void EntryDialog::Recheck() {
   // Worked out on silent copies: nothing can open a box while typing.
   SilentNotifier quiet;
@@ -379,7 +421,14 @@ EntryDialog* EntryOpener::Open(EntryField focus) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog_ = dialog;
   connect(dialog, &QDialog::accepted, this, [this, dialog] {
-    if (dialog->Check().texts) window_.LoadEntry(*dialog->Check().texts);
+    const std::optional<CharFileTexts>& texts = dialog->Check().texts;
+    if (!texts) return;
+    // The values as LoadEntry loads them, then the name and the note: one step.
+    window_.LoadAsOneStep([&texts, dialog](Sheet& sheet, Notifier& notify) {
+      const LoadResult result = LoadCharTexts(sheet, *texts, notify);
+      if (result.ok) sheet.SetBuildLabel(dialog->Name(), dialog->Note());
+      return result;
+    });
   });
   // The keyboard goes back to the window, also where no window manager (or
   // the offscreen platform) hands it back on its own.

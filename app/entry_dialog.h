@@ -17,9 +17,9 @@
 //   command's dry run, plus the window's own limits) -> the unspent count, the
 //   figures of that dry run (STAMINA, LIFE, MANA, ManaHeal /s) and the
 //   refusal, if any, are shown and OK is enabled only for a build that can be
-//   applied. OK -> Frm_Main::LoadEntry with the seventeen values of the
-//   equivalent character file: the sheet changes as a Load of that file
-//   changes it, as one undo step. Cancel and Escape change nothing.
+//   applied. OK -> the seventeen values of the equivalent character file
+//   loaded as Frm_Main::LoadEntry loads them, and the name and note typed
+//   below them, as one undo step. Cancel and Escape change nothing.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QPointer>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 
 namespace orrinwick {
 
@@ -89,6 +91,9 @@ class EntryDialog final : public QDialog {
   QWidget* Field(EntryField field) const;
   BuildEntry Entry() const;
   const EntryCheck& Check() const { return check_; }
+  // The name and the note as typed, in the form the build keeps (LabelText).
+  std::string Name() const;
+  std::string Note() const;
 
   void accept() override;
 
@@ -103,6 +108,8 @@ class EntryDialog final : public QDialog {
   void BuildNumbers(QGridLayout& grid, const BuildEntry& start, int& row);
   // The figures the typed build gives, beside the fields from `first_row`.
   void BuildFigures(QGridLayout& grid, int first_row);
+  // The name and the note, across the grid.
+  void BuildLabelFields(QGridLayout& grid, int& row);
   // The status line and OK and Cancel.
   void BuildStatusAndButtons();
   void SetFieldOrder();
@@ -117,6 +124,8 @@ class EntryDialog final : public QDialog {
   std::array<NumberField*, static_cast<size_t>(EntryField::ManaHeal) + 1> fields_{};
   std::array<QCheckBox*, 3> points_boxes_{};
   std::array<QCheckBox*, 3> life_boxes_{};
+  QLineEdit* name_ = nullptr;
+  QLineEdit* note_ = nullptr;
   QLabel* unspent_ = nullptr;
   std::vector<std::pair<ControlId, QLabel*>> live_;
   QLabel* status_ = nullptr;

@@ -22,7 +22,7 @@ std::unique_ptr<QFileDialog> QtFileDialogs::MakeDialog(Mode mode) const {
   dialog->setNameFilters(QStringList{QString::fromUtf8(texts::kCharFileFilter),
                                      QString::fromUtf8(texts::kAllFilesFilter)});
   dialog->setDefaultSuffix(QString());
-  if (!last_path_.isEmpty()) dialog->selectFile(last_path_);
+  if (!CurrentPath().empty()) dialog->selectFile(LastPath());
   return dialog;
 }
 
@@ -31,8 +31,8 @@ std::optional<std::string> QtFileDialogs::Ask(Mode mode) {
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog->selectedFiles();
   if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
-  last_path_ = files.front();
-  return last_path_.toStdString();
+  SetCurrentPath(files.front().toStdString());
+  return CurrentPath();
 }
 
 }  // namespace orrinwick

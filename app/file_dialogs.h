@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QFileDialog;
 
@@ -23,6 +24,15 @@ class FileDialogs {
   virtual std::optional<std::string> AskOpenPath() = 0;
   // The path (UTF-8) to save to, or nullopt when the user cancels.
   virtual std::optional<std::string> AskSavePath() = 0;
+
+  // The current file: the path either dialog returned last, or a file
+  // loaded without them since (from the build list); the next dialog opens
+  // on it. Empty before the first.
+  const std::string& CurrentPath() const { return current_; }
+  void SetCurrentPath(std::string path) { current_ = std::move(path); }
+
+ private:
+  std::string current_;
 };
 
 // Both dialogs show the filters "キャラデータファイル(*.st)" and "全てのファイル(*.*)"
@@ -41,13 +51,12 @@ class QtFileDialogs final : public FileDialogs {
   enum class Mode { Open, Save };
   // The dialog as it is shown, not yet executed.
   std::unique_ptr<QFileDialog> MakeDialog(Mode mode) const;
-  const QString& LastPath() const { return last_path_; }
+  QString LastPath() const { return QString::fromStdString(CurrentPath()); }
 
  private:
   std::optional<std::string> Ask(Mode mode);
 
   QPointer<QWidget> parent_;
-  QString last_path_;
 };
 
 }  // namespace orrinwick

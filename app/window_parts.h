@@ -35,9 +35,11 @@ class WindowOpener final : public QObject {
   }
 
   // Makes the window if it is not made yet, and shows it.
-  void Open() {
+  void Open() { (Made().*show_)(); }
+  // The window, made now if it is not made yet.
+  Window& Made() {
     if (window_ == nullptr) window_ = make_();
-    (window_->*show_)();
+    return *window_;
   }
   // The window, once made; nullptr before the first press.
   Window* window() const { return window_; }

@@ -17,10 +17,12 @@ namespace {
 // is unused.
 using FileValues = std::array<int16_t, kCharFileKeyCount>;
 
+// The seventeen keys, then the name's and the note's, absent as "".
 std::vector<IniKey> FileKeys() {
   std::vector<IniKey> keys;
-  keys.reserve(kCharFileKeyCount);
+  keys.reserve(kCharFileKeyCount + kLabelKeyCount);
   for (const CharFileKey& k : CharFileKeys()) keys.push_back({k.section, k.key, k.def});
+  for (const LabelKey& k : LabelKeys()) keys.push_back({k.section, k.key, ""});
   return keys;
 }
 
@@ -30,7 +32,15 @@ CharFileTexts TextsOf(std::vector<std::string> v) {
   return t;
 }
 
-CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
+// The name and the note that follow the seventeen texts FileKeys reads.
+using Label = std::array<std::string, kLabelKeyCount>;
+Label LabelOf(const std::vector<std::string>& v) {
+  Label label;
+  for (size_t i = 0; i < kLabelKeyCount; ++i) label[i] = v[kCharFileKeyCount + i];
+  return label;
+}
+
+CharFileTexts ReadTexts(const std::string& path, Notifier& notify, Label& label) {
   // An empty file name would make the profile reader fall back to the
   // settings file; a file chosen by the user never has an empty name, so such
   // a call reads as a file that does not exist.
@@ -42,12 +52,16 @@ CharFileTexts ReadTexts(const std::string& path, Notifier& notify) {
     // One look at the file for all seventeen values, so they come from one version of it.
     v = Mod_IniFile::Ini_ReadAll(keys, path, notify);
   }
+  label = LabelOf(v);
   return TextsOf(std::move(v));
 }
 
 // The same for the bytes of a file called name, held in memory.
-CharFileTexts TextsIn(const std::string& name, std::string_view bytes, Notifier& notify) {
-  return TextsOf(Mod_IniFile::Ini_ReadAllHeld(FileKeys(), name, bytes, notify));
+CharFileTexts TextsIn(const std::string& name, std::string_view bytes, Notifier& notify,
+                      Label& label) {
+  std::vector<std::string> v = Mod_IniFile::Ini_ReadAllHeld(FileKeys(), name, bytes, notify);
+  label = LabelOf(v);
+  return TextsOf(std::move(v));
 }
 
 LoadResult Refused(std::string error, std::optional<size_t> key) {
@@ -200,9 +214,15 @@ CharFileTexts CharFileTextsOf(const SheetState& s) {
 std::vector<IniEntry> CharFileEntries(const SheetState& s) {
   CharFileTexts texts = CharFileTextsOf(s);
   std::vector<IniEntry> e;
-  e.reserve(kCharFileKeyCount);
+  e.reserve(kCharFileKeyCount + kLabelKeyCount);
+  // An empty name or note is taken out first, where a file without it is
+  // left as it is, before the first write.
+  for (const LabelKey& k : LabelKeys())
+    if ((s.*k.text).empty()) e.push_back({k.section, k.key, "", true});
   for (size_t i = 0; i < kCharFileKeyCount; ++i)
     e.push_back({CharFileKeys()[i].section, CharFileKeys()[i].key, std::move(texts[i])});
+  for (const LabelKey& k : LabelKeys())
+    if (!(s.*k.text).empty()) e.push_back({k.section, k.key, s.*k.text});
   return e;
 }
 
@@ -278,9 +298,10 @@ namespace {
 // The dry run, reported as Load reports it: a refusal is one box, with what
 // was held back in `gathered` folded into it. A build that can be loaded is
 // put in place in `apply`, when given, before what was held back is passed
-// on, so a box about the class table shows over the loaded build.
+// on, so a box about the class table shows over the loaded build. A file's
+// build takes the file's name and note (`label`); texts keep the sheet's.
 LoadDryRun Reported(const Sheet& sheet, const CharFileTexts& texts, GatheringNotifier& gathered,
-                    Notifier& notify, Sheet* apply) {
+                    Notifier& notify, Sheet* apply, const Label* label = nullptr) {
   LoadDryRun run = DryRunLoad(sheet, texts, gathered);
   if (!run.state) {
     run.result.error = Folded(run.result.error, gathered);
@@ -288,6 +309,8 @@ LoadDryRun Reported(const Sheet& sheet, const CharFileTexts& texts, GatheringNot
     notify.Notify(run.result.error, kLoadErrorCaption);
     return run;
   }
+  if (label != nullptr)
+    for (size_t i = 0; i < kLabelKeyCount; ++i) (*run.state).*LabelKeys()[i].text = (*label)[i];
   if (apply != nullptr) apply->Restore(*run.state);
   gathered.Flush();
   return run;
@@ -336,8 +359,9 @@ LoadDryRun FromFile(const Sheet& sheet, const std::string& path, Notifier& notif
     if (other.by_writer && other.bytes && other.bytes->empty()) continue;
     gathered.Notify(texts::NotASaveCopy(path, other.path), "");
   }
-  const CharFileTexts texts = ReadTexts(path, gathered);
-  return Reported(sheet, texts, gathered, notify, apply);
+  Label label;
+  const CharFileTexts texts = ReadTexts(path, gathered, label);
+  return Reported(sheet, texts, gathered, notify, apply, &label);
 }
 
 LoadDryRun FromTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify,
@@ -364,8 +388,9 @@ LoadResult LoadCharBytes(Sheet& sheet, const std::string& name, std::string_view
                          Notifier& notify) {
   // As FromFile: what the read reports joins the refusal or follows the load.
   GatheringNotifier gathered(notify);
-  const CharFileTexts texts = TextsIn(name, bytes, gathered);
-  return Reported(sheet, texts, gathered, notify, &sheet).result;
+  Label label;
+  const CharFileTexts texts = TextsIn(name, bytes, gathered, label);
+  return Reported(sheet, texts, gathered, notify, &sheet, &label).result;
 }
 
 LoadResult RefuseUnreadableCharFile(Sheet& sheet, const std::string& name, std::string_view reason,
@@ -378,6 +403,18 @@ LoadResult RefuseUnreadableCharFile(Sheet& sheet, const std::string& name, std::
 
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify) {
   return FromTexts(sheet, texts, notify, &sheet).result;
+}
+
+std::string LabelText(std::string_view typed) {
+  // A profile value is one line: each line end, CRLF as one, becomes a blank.
+  std::string line;
+  line.reserve(typed.size());
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    if (c == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') continue;
+    line += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return Mod_IniFile::ValueAsRead(line);
 }
 
 std::optional<CharFileTexts> CharFileTextsIn(std::string_view bytes) {

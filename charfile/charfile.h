@@ -28,8 +28,16 @@ using texts::kNewerVersionMessage;
 using texts::kNotCharFileMessage;
 using texts::kSaveErrorCaption;
 
-// The seventeen values of a build, in the order Save writes them.
+// The seventeen values of a build, in the order Save writes them, then its
+// name and note (LabelKeys()) where they are not empty; an empty one is
+// taken out of the file, ahead of the writes.
 std::vector<IniEntry> CharFileEntries(const SheetState& state);
+
+// A typed name or note as the build keeps it, which is what a file saved
+// with it gives back: one line, each line end (CR, LF or CRLF) a blank, and
+// cut where a read of the file would cut it (Mod_IniFile::ValueAsRead).
+// Blanks at either end, quotes and "=" are kept.
+std::string LabelText(std::string_view typed);
 
 // Writes the build to `path` in one safe rewrite, keeping every other section
 // and key the file holds. A failure is reported in a box captioned
@@ -87,12 +95,13 @@ LoadDryRun DryRunLoad(const Sheet& sheet, const CharFileTexts& texts, Notifier& 
 LoadDryRun TryLoadCharFile(const Sheet& sheet, const std::string& path, Notifier& notify);
 LoadDryRun TryLoadCharTexts(const Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
-// Loads `path` into the sheet. Every value is checked on a copy of the sheet
-// first; a refused file is reported in one box captioned kLoadErrorCaption and
-// leaves the sheet exactly as it was. A file beside which an interrupted save
-// left its copy of the old build is refused, the copy named; anything else
-// named like such a copy is named in a line with the application title, and
-// the file loads.
+// Loads `path` into the sheet, with the file's name and note (empty where
+// the file has none). Every value is checked on a copy of the sheet first; a
+// refused file is reported in one box captioned kLoadErrorCaption and leaves
+// the sheet exactly as it was. A file beside which an interrupted save left
+// its copy of the old build is refused, the copy named; anything else named
+// like such a copy is named in a line with the application title, and the
+// file loads.
 LoadResult LoadCharFile(Sheet& sheet, const std::string& path, Notifier& notify);
 
 // Loads the bytes of a character file called `name` as LoadCharFile loads a
@@ -110,7 +119,8 @@ LoadResult RefuseUnreadableCharFile(Sheet& sheet, const std::string& name, std::
                                     Notifier& notify);
 
 // Loads the seventeen texts as LoadCharFile loads a file that holds them:
-// the same checks, the same refusal box, the same sheet afterwards.
+// the same checks, the same refusal box, the same sheet afterwards, but for
+// the name and the note, which texts do not carry: the sheet keeps its own.
 LoadResult LoadCharTexts(Sheet& sheet, const CharFileTexts& texts, Notifier& notify);
 
 }  // namespace orrinwick

@@ -32,10 +32,19 @@ constexpr CharFileKey kKeys[kCharFileKeyCount] = {
 };
 // clang-format on
 
+constexpr LabelKey kLabelKeys[kLabelKeyCount] = {
+    {"Build", "Name", &SheetState::BuildName},
+    {"Build", "Note", &SheetState::BuildNote},
+};
+
 }  // namespace
 
 std::span<const CharFileKey, kCharFileKeyCount> CharFileKeys() {
   return kKeys;
+}
+
+std::span<const LabelKey, kLabelKeyCount> LabelKeys() {
+  return kLabelKeys;
 }
 
 std::optional<size_t> CharFileKeyPlace(std::string_view section, std::string_view key) {

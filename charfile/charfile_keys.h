@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "rules/sheet.h"
@@ -48,8 +49,27 @@ inline constexpr size_t kCharFileKeyCount = 17;
 
 // Every key, in file order.
 std::span<const CharFileKey, kCharFileKeyCount> CharFileKeys();
+
 // The place in CharFileKeys() of [section] key; none for a key not in the
 // table. Names are compared exactly.
 std::optional<size_t> CharFileKeyPlace(std::string_view section, std::string_view key);
+
+// A build's name and note, in a section of their own after the seventeen
+// values. No reader of those keys looks there, so a file with them loads
+// wherever one without does, and a program that knows nothing of them keeps
+// them on a save in place as it keeps any line it does not know. They are no
+// part of the build's values: no check reads them, and a build code carries
+// none. Save writes the key of a text that is not empty and takes out the
+// key of an empty one, so a build without them saves as it always has.
+struct LabelKey {
+  const char* section;
+  const char* key;
+  std::string SheetState::*text;  // BuildName or BuildNote
+};
+
+inline constexpr size_t kLabelKeyCount = 2;
+
+// The name's key, then the note's.
+std::span<const LabelKey, kLabelKeyCount> LabelKeys();
 
 }  // namespace orrinwick

@@ -84,6 +84,7 @@ struct PreparedEntry {
   std::string key;
   std::string folded_key;
   std::string value;
+  bool remove = false;
 };
 
 bool HasLineEnd(std::string_view text) {
@@ -124,7 +125,7 @@ bool Prepare(const IniEntry& entry, PreparedEntry& out, std::string& reason) {
     reason = texts::kBadKeyName;
     return false;
   }
-  if (HasLineEnd(value)) {
+  if (!entry.remove && HasLineEnd(value)) {
     reason = texts::kBadValueLineEnd;
     return false;
   }
@@ -138,7 +139,8 @@ bool Prepare(const IniEntry& entry, PreparedEntry& out, std::string& reason) {
   out.folded_section = FoldName(section);
   out.key = std::string(key);
   out.folded_key = FoldName(key);
-  out.value = StoredForm(value);
+  out.value = entry.remove ? std::string() : StoredForm(value);
+  out.remove = entry.remove;
   return true;
 }
 
@@ -156,14 +158,25 @@ bool Apply(const ProfileDoc& doc, const std::vector<PreparedEntry>& prepared, st
   const ProfileDoc* step = &doc;
   for (std::size_t i = 0; i < prepared.size(); ++i) {
     const PreparedEntry& entry = prepared[i];
-    std::string section_bytes, key_bytes, value_bytes;
-    if (!Encode(entry.section, enc, section_bytes, reason) ||
-        !Encode(entry.key, enc, key_bytes, reason) ||
-        !Encode(entry.value, enc, value_bytes, reason)) {
-      return false;
+    if (entry.remove) {
+      // Found by the folded names, as a read finds them: nothing to encode.
+      std::string without = step->Without(entry.folded_section, entry.folded_key);
+      if (without.size() == step->bytes().size()) {
+        // No such key: the bytes stay, and so does their parse.
+        if (i + 1 == prepared.size()) bytes = std::move(without);
+        continue;
+      }
+      bytes = std::move(without);
+    } else {
+      std::string section_bytes, key_bytes, value_bytes;
+      if (!Encode(entry.section, enc, section_bytes, reason) ||
+          !Encode(entry.key, enc, key_bytes, reason) ||
+          !Encode(entry.value, enc, value_bytes, reason)) {
+        return false;
+      }
+      bytes =
+          step->With(section_bytes, entry.folded_section, key_bytes, entry.folded_key, value_bytes);
     }
-    bytes =
-        step->With(section_bytes, entry.folded_section, key_bytes, entry.folded_key, value_bytes);
     if (i + 1 < prepared.size()) {
       current = ProfileDoc::Parse(std::move(bytes), enc);
       step = &current;
@@ -207,6 +220,10 @@ std::string Ini_Read(std::string_view section, std::string_view key, std::string
     return std::string();
   }
   return ValueIn(loaded, section, key, def);
+}
+
+std::string ValueAsRead(std::string_view value) {
+  return DefaultAsRead(value);
 }
 
 std::vector<std::string> Ini_ReadAll(const std::vector<IniKey>& keys, std::string_view file,

@@ -73,6 +73,10 @@ struct IniEntry {
   std::string section;
   std::string key;
   std::string value;
+  // The key taken out of its section instead, as the platform's write of no
+  // value takes it out: every line of it goes, the section's header and
+  // every other line stay; nothing changes where the key is missing.
+  bool remove = false;
 };
 
 // A key to read, with the text that stands for it when it is missing.
@@ -127,6 +131,11 @@ void ReadAhead(const std::string& file);
 std::string Ini_Read(std::string_view section, std::string_view key, std::string_view def,
                      std::string_view file, Notifier& notify);
 
+// What `value`, stored, reads back as: cut to 255 bytes of code page 932 as
+// Ini_Read cuts a stored value, and at a NUL. A value that fits comes back
+// whole.
+std::string ValueAsRead(std::string_view value);
+
 // The values of several keys, each as Ini_Read would give it, from one look at
 // the file: read and checked against the disk once for all of them. A file
 // that cannot be read is reported once and gives "" for every key.
@@ -175,6 +184,7 @@ WriteResult Ini_Write(std::string_view section, std::string_view key, std::strin
 // safe rewrite: the file holds all of them or none. A write that succeeds
 // removes the copies an interrupted save of the file left (those the caller
 // owns), since the file is whole again.
+// An entry marked remove takes its key out instead of storing a value.
 WriteResult Ini_WriteAll(const std::vector<IniEntry>& entries, std::string_view file);
 
 // The bytes Ini_WriteAll would write for entries to a file that does not exist

@@ -742,4 +742,31 @@ std::string ProfileDoc::With(std::string_view section_bytes, std::string_view fo
   return out;
 }
 
+std::string ProfileDoc::Without(std::string_view folded_section,
+                                std::string_view folded_key) const {
+  const std::int64_t found_section = FindSection(folded_section);
+  if (found_section < 0) return bytes_;
+  const std::string_view all(bytes_);
+  std::string out;
+  out.reserve(all.size());
+  std::size_t kept = 0;  // bytes before this are in out already, or dropped
+  for (std::size_t pos = HeaderLine(static_cast<std::uint32_t>(found_section)).next();
+       pos < all.size();) {
+    const Line line = LineAt(pos);
+    if (line.kind == Line::Kind::Section) break;
+    if (line.kind == Line::Kind::Key &&
+        NameIs(all.substr(line.off + line.key_beg, line.key_end - line.key_beg), folded_key)) {
+      out.append(all.substr(kept, line.off - kept));
+      kept = line.next();
+      // A bare CR before it and an LF after it would read as one CRLF, the
+      // line ending in that CR joined to the blank line after it: a CR of
+      // its own keeps them apart, as a blank line.
+      if (!out.empty() && out.back() == '\r' && kept < all.size() && all[kept] == '\n') out += '\r';
+    }
+    pos = line.next();
+  }
+  out.append(all.substr(kept));
+  return out;
+}
+
 }  // namespace orrinwick::profile_detail

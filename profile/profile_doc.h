@@ -58,6 +58,11 @@ class ProfileDoc {
   std::string With(std::string_view section_bytes, std::string_view folded_section,
                    std::string_view key_bytes, std::string_view folded_key,
                    std::string_view value_bytes) const;
+  // The bytes without key in section: every line of it in the section found
+  // goes with its line end (where a bare CR before it would join an LF after
+  // it, a CR stays between them); every other byte stays. The bytes as they
+  // are when the section or the key is missing.
+  std::string Without(std::string_view folded_section, std::string_view folded_key) const;
 
  private:
   struct Line;

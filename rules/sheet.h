@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profile/notifier.h"
@@ -94,6 +95,10 @@ struct SheetState {
   ClassParams Params;
   // Points added to STR, DEX, VIT, ENE beyond the class's starting values.
   std::array<int16_t, 4> AddStat{};
+  // What the player calls the build, and one line about it: kept with it in
+  // its character file; no control shows them and no rule reads them.
+  std::string BuildName;
+  std::string BuildNote;
 
   // Display-held values, with their design-time captions.
   std::string Lbl_Class = "Lbl_Class";
@@ -156,6 +161,11 @@ class Sheet {
   // Puts a state in place without running any handler, then reports each
   // control whose caption or value changed to the view, once.
   void Restore(const SheetState& state);
+  // The build's name and note (SheetState::BuildName, BuildNote), as given.
+  void SetBuildLabel(std::string name, std::string note) {
+    s_.BuildName = std::move(name);
+    s_.BuildNote = std::move(note);
+  }
 
   const std::string& Caption(ControlId id) const;
   int16_t Value(ControlId id) const;

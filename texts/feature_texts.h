@@ -231,8 +231,38 @@ inline std::string EntryBelowStart(std::string_view start) {
 // More points spent than the level and the taken Bonus+5 boxes grant; the
 // "field" is the four totals' names joined by kEntryNameSeparator.
 inline constexpr const char* kEntryNameSeparator = "・";
+// The build's name and its one line of note, below the bonuses, with their
+// access keys (after the label, as EntryKeyAfter puts them).
+inline constexpr const char* kEntryNameLabel = "名前";
+inline constexpr const char* kEntryNoteLabel = "メモ";
+inline constexpr char kEntryNameKey = 'T';
+inline constexpr char kEntryNoteKey = 'W';
 inline std::string EntryTooManyPoints(std::string_view extra, std::string_view granted) {
   return Fill("振り分けが %1 ポイント多すぎます（Level と Bonus+5 で %2）", {extra, granted});
+}
+
+// The build list "ビルド一覧" (app/build_list.h): the character files of the
+// current file's folder. Its title, the line naming the folder, the heads of
+// the columns that are no figure (the figures are named by the figure
+// table), a file Load would refuse (its name cell, the refusal on one line),
+// the line under the table, the table's accessible name and a cell's ("LIFE,
+// a.st").
+inline constexpr const char* kBuildListTitle = "ビルド一覧";
+inline std::string BuildListFolder(std::string_view folder) {
+  return Fill("フォルダ: %1", {folder});
+}
+inline constexpr const char* kBuildListFileColumn = "ファイル";
+inline constexpr const char* kBuildListNameColumn = "名前";
+inline constexpr const char* kBuildListNoteColumn = "メモ";
+inline std::string BuildListRefused(std::string_view why) {
+  return Fill("読めません: %1", {why});
+}
+inline constexpr const char* kBuildListNone =
+    "このフォルダにキャラデータファイル (*.st) はありません";
+inline constexpr const char* kBuildListKeys = "Enter: 読込　Ctrl+D: 比較";
+inline constexpr const char* kBuildListTableName = "フォルダのビルド";
+inline std::string BuildListCellName(std::string_view column, std::string_view file) {
+  return Fill("%1, %2", {column, file});
 }
 
 // The level plan (charfile/level_plan.h) and its window "育成計画"
@@ -486,7 +516,9 @@ inline constexpr const char* kToolUsage =
     "--json an array of one object per file. --diff compares two builds and\n"
     "gives the change of every figure from A to B. --explain shows, for each\n"
     "file, how one figure comes about: each source and step, in the order the\n"
-    "rules compute them, ending in the figure.\n"
+    "rules compute them, ending in the figure. A build's name and note, where\n"
+    "its file has them, come first: rows \"name\" and \"note\" of the table,\n"
+    "members \"name\" and \"note\" in JSON.\n"
     "\n"
     "--plan prints, for each file, its class and equipment at every level from\n"
     "1 to 99 with the points of each level spent in ORDER, as the window's\n"
@@ -602,5 +634,9 @@ inline std::string ToolLinkPlanFault(std::string_view order, std::string_view re
 
 // The table's head over the column of changes (--diff).
 inline constexpr const char* kToolChangeColumn = "change";
+// The rows of a build's name and its note, after the table's head, each
+// only when a file shown has one.
+inline constexpr const char* kToolNameRow = "name";
+inline constexpr const char* kToolNoteRow = "note";
 
 }  // namespace orrinwick::texts

@@ -131,6 +131,17 @@ void PrintPlain(const std::vector<Loaded>& files, bool diff, std::ostream& out) 
   for (const Loaded* f : shown) head.push_back(f->shown);
   if (diff) head.push_back(texts::kToolChangeColumn);
   lines.push_back(std::move(head));
+  for (const auto& [row, text] : {std::pair{texts::kToolNameRow, &SheetState::BuildName},
+                                  std::pair{texts::kToolNoteRow, &SheetState::BuildNote}}) {
+    std::vector<std::string> line{row};
+    bool any = false;
+    for (const Loaded* f : shown) {
+      line.push_back(f->state.*text);
+      any = any || !line.back().empty();
+    }
+    if (diff) line.emplace_back();
+    if (any) lines.push_back(std::move(line));
+  }
   for (const Figure& figure : Figures()) {
     std::vector<std::string> line{FigureName(figure)};
     for (const Loaded* f : shown) line.push_back(FigureText(f->state, figure));
@@ -211,6 +222,8 @@ std::string FiguresJson(const Loaded& f, const std::string* diff) {
     return o.Str();
   }
   o.Add("ok", "true");
+  if (!f.state.BuildName.empty()) o.Add("name", JsonString(f.state.BuildName));
+  if (!f.state.BuildNote.empty()) o.Add("note", JsonString(f.state.BuildNote));
   o.Append(FigureMembersJson(f.state));
   if (diff) o.Add("diff", *diff);
   return o.Str();

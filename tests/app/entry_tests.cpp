@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QTest>
@@ -260,6 +262,10 @@ class EntryTests : public QObject {
                                   << "Entry_Life+20(1)";
     QTest::newRow("地獄 Life+20") << "Life+20(&6)"
                                   << "Entry_Life+20(2)";
+    QTest::newRow("名前") << "名前(&T)"
+                          << "Entry_Name";
+    QTest::newRow("メモ") << "メモ(&W)"
+                          << "Entry_Note";
   }
   void AnAccessKeyReachesEachField() {
     QFETCH(QString, label);
@@ -281,7 +287,7 @@ class EntryTests : public QObject {
       if (l->buddy() != nullptr) QVERIFY2(take(l->text()), qPrintable(l->text()));
     for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
       QVERIFY2(take(b->text()), qPrintable(b->text()));
-    QCOMPARE(keys.size(), 16);
+    QCOMPARE(keys.size(), 18);
 
     auto* target = dialog->findChild<QWidget*>(field);
     QVERIFY(target != nullptr);
@@ -368,12 +374,13 @@ class EntryTests : public QObject {
     QVERIFY(h.Show());
     EntryDialog* dialog = OpenDialog(h);
     QVERIFY(dialog != nullptr);
-    const QStringList want{
-        "Entry_Class",      "Entry_Level",      "Entry_Bonus+5(0)",  "Entry_Bonus+5(1)",
-        "Entry_Bonus+5(2)", "Entry_Life+20(0)", "Entry_Life+20(1)",  "Entry_Life+20(2)",
-        "Entry_STR",        "Entry_DEX",        "Entry_VIT",         "Entry_ENE",
-        "Entry_追加 Life",  "Entry_追加 Mana",  "Entry_追加 Mana %", "Entry_ManaHeal",
-        "Entry_OK",         "Entry_Cancel",     "Entry_Class"};
+    const QStringList want{"Entry_Class",      "Entry_Level",      "Entry_Bonus+5(0)",
+                           "Entry_Bonus+5(1)", "Entry_Bonus+5(2)", "Entry_Life+20(0)",
+                           "Entry_Life+20(1)", "Entry_Life+20(2)", "Entry_STR",
+                           "Entry_DEX",        "Entry_VIT",        "Entry_ENE",
+                           "Entry_追加 Life",  "Entry_追加 Mana",  "Entry_追加 Mana %",
+                           "Entry_ManaHeal",   "Entry_Name",       "Entry_Note",
+                           "Entry_OK",         "Entry_Cancel",     "Entry_Class"};
     QStringList seen{FocusName()};
     for (int i = 1; i < want.size(); ++i) {
       Key(Qt::Key_Tab);
@@ -568,6 +575,59 @@ class EntryTests : public QObject {
     QCOMPARE(Differs(h, first), QString());
     QTest::keyClick(&h.window(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(Differs(h, typed), QString());
+  }
+
+  // The name and the note typed in the dialog: one step, saved with the
+  // build, back with it when the file is loaded; a pasted line end is a blank.
+  void NameAndNoteGoWithTheBuild() {
+    Harness h;
+    QVERIFY(h.Show());
+    const SheetState first = h.window().sheet().Snapshot();
+    EntryDialog* dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    Key(Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(FocusName(), QStringLiteral("Entry_Name"));
+    // As an input method commits the Japanese text.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("終盤"));
+    QApplication::sendEvent(Focus(), &commit);
+    QTest::keyClicks(Focus(), QStringLiteral(" VIT"));
+    Key(Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(FocusName(), QStringLiteral("Entry_Note"));
+    QTest::keyClicks(Focus(), QStringLiteral("VIT=40 "));
+    QApplication::clipboard()->setText(QStringLiteral("two\r\nlines\n"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    auto* note = qobject_cast<QLineEdit*>(Focus());
+    QVERIFY(note != nullptr);
+    QCOMPARE(note->text(), QStringLiteral("VIT=40 two lines "));
+    Key(Qt::Key_Return);
+    QVERIFY(Closed(h));
+    const SheetState named = h.window().sheet().Snapshot();
+    QCOMPARE(named.BuildName, std::string("終盤 VIT"));
+    QCOMPARE(named.BuildNote, std::string("VIT=40 two lines "));
+    Undo(h);
+    QVERIFY(h.window().sheet().State() == first);
+    Redo(h);
+    QVERIFY(h.window().sheet().State() == named);
+
+    const std::string path = h.PathUtf8(QStringLiteral("named.st"));
+    h.dialogs.answers.push_back(path);
+    h.window().findChild<QAction*>(QStringLiteral("M_SAVE"))->trigger();
+    QFile saved(QString::fromStdString(path));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().endsWith(
+        QStringLiteral("[Build]\r\nName=終盤 VIT\r\nNote=\"VIT=40 two lines \"\r\n").toUtf8()));
+    Undo(h);
+    QVERIFY(h.window().sheet().State() == first);
+    Load(h, path);
+    QVERIFY(h.window().sheet().State() == named);
+    dialog = OpenDialog(h);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Entry_Name"))->text(),
+             QStringLiteral("終盤 VIT"));
+    QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Entry_Note"))->text(),
+             QStringLiteral("VIT=40 two lines "));
+    Key(Qt::Key_Escape);
   }
 
   // The dialog opens on the window's own six boxes, each in its own place,

@@ -47,6 +47,8 @@ class ScriptedDialogs final : public FileDialogs {
     if (answers.empty()) return std::nullopt;
     std::optional<std::string> a = answers.front();
     answers.pop_front();
+    // A dialog remembers the path it returned.
+    if (a) SetCurrentPath(*a);
     return a;
   }
 };

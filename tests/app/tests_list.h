@@ -19,5 +19,6 @@ QObject* MakeCompareTests();
 QObject* MakeRefreshTests();
 QObject* MakePlanTests();
 QObject* MakeStartTests();
+QObject* MakeBuildListTests();
 
 }  // namespace orrinwick::testing

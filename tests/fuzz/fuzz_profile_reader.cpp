@@ -10,6 +10,7 @@
 // included, unless some byte is no code page 932 text. The write goes to a
 // copy, which afterwards holds the value under the key and reads as before
 // everywhere else (a code page 932 file may have gone over to UTF-8 whole).
+// Taking the key out of another copy leaves it missing and every other line.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -146,6 +147,72 @@ void CheckWrite(const std::string& content, std::string_view section, std::strin
   if (stored.size() <= kValueBytes) FUZZ_CHECK(back == stored);
 }
 
+// The lines of bytes as the profile reader splits them (at CR, LF or CRLF),
+// each with its line end.
+std::vector<std::string_view> ProfileLines(std::string_view bytes) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      end = bytes.size();
+    } else {
+      end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+    }
+    out.push_back(bytes.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+// Every line of the after-bytes but a blank one is a line of the
+// before-bytes, in order: lines were taken out (one may have left its line
+// end), none added or changed.
+bool OnlyLinesTakenOut(std::string_view before, std::string_view after) {
+  const std::vector<std::string_view> a = ProfileLines(before);
+  std::size_t i = 0;
+  for (const std::string_view line : ProfileLines(after)) {
+    if (line.find_first_not_of("\r\n") == std::string_view::npos) continue;
+    while (i < a.size() && a[i] != line) ++i;
+    if (i == a.size()) return false;
+    ++i;
+  }
+  return true;
+}
+
+// Taking the key out: it reads as missing afterwards, and only its lines
+// went (a code page 932 file may have gone over to UTF-8 whole, its texts
+// as before); a key that was not there leaves every byte.
+void CheckRemove(const std::string& content, std::string_view section, std::string_view key) {
+  const std::string path = ScratchFile("r.ini");
+  WriteRaw(path, content);
+  Mod_IniFile::ClearCacheForTesting();
+  // Missing when neither of two defaults is what is stored.
+  constexpr std::string_view kOther = "\x02other";
+  CountingNotifier notify;
+  const bool missing = Mod_IniFile::Ini_Read(section, key, kDefault, path, notify) == kDefault &&
+                       Mod_IniFile::Ini_Read(section, key, kOther, path, notify) == kOther;
+  const WriteResult removed = Mod_IniFile::Ini_WriteAll(
+      {IniEntry{std::string(section), std::string(key), std::string(), true}}, path);
+  FUZZ_CHECK(NoTempFiles());
+  const std::string after = ReadRaw(path);
+  if (!removed) {
+    FUZZ_CHECK(!removed.reason.empty());
+    FUZZ_CHECK(after == content);
+    return;
+  }
+  if (missing) FUZZ_CHECK(after == content);
+  const bool was_utf8 = ReadsAsUtf8(content);
+  const std::string text_before =
+      DecodeToUtf8(content, was_utf8 ? Encoding::Utf8 : Encoding::Cp932);
+  const std::string text_after =
+      DecodeToUtf8(after, ReadsAsUtf8(after) ? Encoding::Utf8 : Encoding::Cp932);
+  FUZZ_CHECK(OnlyLinesTakenOut(text_before, text_after));
+  std::string back;
+  CheckRead(path, section, key, &back);
+  FUZZ_CHECK(back == kDefault);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -218,5 +285,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   CheckWrite(file, section, key, value);
+  CheckRemove(file, section, key);
   return 0;
 }

@@ -81,6 +81,33 @@ const WriteCase kWriteCases[] = {
      "[クラス]\r\n名前=剣士\r\n",
      {{"クラス", "名前", "魔導士"}, {"新規", "値", "ゾ表"}},
      "[クラス]\r\n名前=魔導士\r\n[新規]\r\n値=ゾ表\r\n"},
+    // A key taken out: its lines go, every other byte stays.
+    {"RemoveKeepsOtherLines",
+     "[a]\r\nx=1\r\nk=2\r\ny=3\r\n[b]\r\nk=4\r\n",
+     {{"a", "k", "", true}},
+     "[a]\r\nx=1\r\ny=3\r\n[b]\r\nk=4\r\n"},
+    {"RemoveEveryLineOfTheKey",
+     "[a]\r\nk=1\r\n; k=c\r\n  K = 2\r\nz=3\r\n",
+     {{"A", "k", "", true}},
+     "[a]\r\n; k=c\r\nz=3\r\n"},
+    {"RemoveMissingKeyChangesNothing",
+     "[a]\r\nx=1\r\n[b]\r\n",
+     {{"a", "k", "", true}, {"c", "x", "", true}},
+     "[a]\r\nx=1\r\n[b]\r\n"},
+    {"RemoveLastLineWithoutLineEnd", "[a]\r\nx=1\r\nk=2", {{"a", "k", "", true}}, "[a]\r\nx=1\r\n"},
+    // A bare CR before the key's line and an LF after it stay two line ends.
+    {"RemoveKeepsABareCrApartFromAnLf",
+     "[a]\nx=1\rk=2\n\ny=3\n",
+     {{"a", "k", "", true}},
+     "[a]\nx=1\r\r\ny=3\n"},
+    {"RemoveThenWrite",
+     "[a]\r\nk=1\r\nx=2\r\n",
+     {{"a", "k", "", true}, {"a", "k", "3"}},
+     "[a]\r\nx=2\r\nk=3\r\n"},
+    {"RemoveJapaneseKey",
+     "[クラス]\r\n名前=剣士\r\n値=1\r\n",
+     {{"クラス", "名前", "", true}},
+     "[クラス]\r\n値=1\r\n"},
 };
 
 class WriteFormat : public ProfileTest,
@@ -93,7 +120,7 @@ TEST_P(WriteFormat, ChangesOnlyWhatItMust) {
   if (c.before) WriteBytes(file, Stored(*c.before, enc, eol));
 
   const WriteResult result =
-      c.entries.size() == 1
+      c.entries.size() == 1 && !c.entries[0].remove
           ? Ini_Write(c.entries[0].section, c.entries[0].key, c.entries[0].value, file)
           : Ini_WriteAll(c.entries, file);
   ASSERT_TRUE(result.ok) << result.reason;
@@ -103,7 +130,7 @@ TEST_P(WriteFormat, ChangesOnlyWhatItMust) {
   const IniEntry& last = c.entries.back();
   RecordingNotifier notify;
   EXPECT_EQ(Ini_Read(last.section, last.key, "?", file, notify),
-            last.value.substr(0, last.value.find('\0')));
+            last.remove ? "?" : last.value.substr(0, last.value.find('\0')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFormat, ::testing::ValuesIn(BothEncodings(kWriteCases)),

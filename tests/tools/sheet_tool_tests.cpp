@@ -211,6 +211,42 @@ TEST_F(SheetToolTest, JsonCarriesTheExactTexts) {
                           ", \"ok\": false, \"error\": \"キャラデータファイルではありません\"}");
 }
 
+// A build's name and note: rows after the head and members after "ok", only
+// where a file has them; without them the output is what it always was.
+TEST_F(SheetToolTest, NameAndNoteShowOnlyWhereAFileHasThem) {
+  const std::string unnamed = CharFile(1, 22, "+10", 6, 1);
+  const std::string path = File("b2.st", unnamed + "[Build]\nName=終盤 \"A\"\nNote=VIT=40 まで\n");
+  const Output named = Run({"--settings", settings_, a_, path});
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::vector<std::string> lines = Lines(named.out);
+  ASSERT_EQ(lines.size(), 26u) << named.out;
+  EXPECT_EQ(Cells(lines[1]), (std::vector<std::string>{"name", "終盤 \"A\""}));
+  EXPECT_EQ(Cells(lines[2]), (std::vector<std::string>{"note", "VIT=40 まで"}));
+  // Right-aligned in the second file's column, as every figure is.
+  EXPECT_EQ(DisplayWidth(lines[1]), DisplayWidth(lines[0])) << named.out;
+  const Output json = Run({"--settings", settings_, "--json", path, a_});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<std::string> objects = Lines(json.out);
+  ASSERT_EQ(objects.size(), 4u) << json.out;
+  EXPECT_NE(
+      objects[1].find("\"ok\": true, \"name\": \"終盤 \\\"A\\\"\", \"note\": \"VIT=40 まで\", "
+                      "\"Lbl_Class\": "),
+      std::string::npos)
+      << objects[1];
+  EXPECT_EQ(objects[2].find("\"name\""), std::string::npos) << objects[2];
+  EXPECT_EQ(objects[2].find("\"note\""), std::string::npos) << objects[2];
+
+  // The same file without them: the same lines but for the two rows.
+  WriteBytes(path, unnamed);
+  const Output plain = Run({"--settings", settings_, a_, path});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::vector<std::string> without = lines;
+  without.erase(without.begin() + 1, without.begin() + 3);
+  EXPECT_EQ(Lines(plain.out), without);
+  const Output plain_json = Run({"--settings", settings_, "--json", path, a_});
+  EXPECT_EQ(plain_json.out.find("\"name\""), std::string::npos) << plain_json.out;
+}
+
 TEST_F(SheetToolTest, RefusedFileIsReportedAndTheOthersStillPrint) {
   const std::string newer = File("newer.st", "[Quillmarsh]\nVersion=2\n");
   const Output o = Run({"--settings", settings_, a_, bad_, newer, c_});
