@@ -8,9 +8,22 @@ namespace orrinwick::web {
 
 const JsonValue* JsonValue::Find(std::string_view name) const {
   const JsonValue* found = nullptr;
+  if (kind_ != Kind::Object) return found;
   for (const auto& [key, value] : members_)
     if (key == name) found = &value;
   return found;
+}
+
+std::vector<const JsonValue*> JsonValue::Items() const {
+  std::vector<const JsonValue*> items;
+  if (kind_ != Kind::Array) return items;
+  for (const auto& [key, value] : members_) items.push_back(&value);
+  return items;
+}
+
+std::optional<std::string> JsonValue::AsText() const {
+  if (kind_ != Kind::String) return std::nullopt;
+  return text_;
 }
 
 std::optional<std::string> JsonValue::Text(std::string_view name) const {
@@ -112,6 +125,7 @@ class JsonReader {
     do {
       JsonValue item;
       if (!Value(item, depth + 1)) return false;
+      v.members_.emplace_back(std::string(), std::move(item));
     } while (Take(','));
     return Take(']');
   }

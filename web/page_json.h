@@ -33,6 +33,10 @@ class JsonValue {
   std::optional<std::string> Text(std::string_view name) const;
   std::optional<std::int64_t> Integer(std::string_view name) const;
   std::optional<bool> Flag(std::string_view name) const;
+  // An array's items, in order; none for any other kind.
+  std::vector<const JsonValue*> Items() const;
+  // The value's own text, for a string (an array's item).
+  std::optional<std::string> AsText() const;
 
   // The text of one JSON value (RFC 8259, strict UTF-8, nested at most 64
   // deep), or nullopt when it is no such text.
@@ -44,8 +48,7 @@ class JsonValue {
   bool flag_ = false;
   std::int64_t integer_ = 0;  // Integer: a number without fraction or exponent
   std::string text_;
-  // An array's items are read, to know the text is JSON, and not kept: no
-  // request has a use for them.
+  // An object's members; an array's items, each under an empty name.
   std::vector<std::pair<std::string, JsonValue>> members_;
 };
 
