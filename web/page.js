@@ -112,6 +112,8 @@ class Page {
     this.sampleButton = bar.querySelector('[data-action="sample-settings"]');
     this.settingsState = bar.querySelector('.settings-state');
     this.status = bar.querySelector('.status');
+    // The build list (builds.js), when the page has it.
+    this.builds = typeof BuildList === 'function' ? new BuildList(this) : null;
   }
 
   // A figure is read as its label and value ("LIFE 207"); one showing
@@ -169,6 +171,7 @@ class Page {
     this.WireBar();
     this.WireDialogs();
     this.BindKeys();
+    if (this.builds) this.builds.Wire();
     this.wired = true;
     if (this.firstAddress) this.firstAddress();
   }
@@ -585,6 +588,8 @@ class Page {
       this.sampleButton.disabled = !settings;
       this.standing.clear();
       this.otherSettings.hidden = true;
+      // The list's figures are worked out under the settings now in use.
+      if (this.builds) this.builds.Refresh();
     }
     this.Apply(answer);
     return answer.ok;
@@ -599,6 +604,8 @@ class Page {
     if (!text) return;
     if (this.view && (text === this.view.link || AddressText(address) === this.view.link)) return;
     const answer = this.core.call('code', {text});
+    // A set of builds is offered to the build list; the build stays.
+    if (answer.set && this.builds) this.builds.Offer(text);
     this.keptAddress = answer.ok ? null : {address, code: answer.view.link};
     this.Apply(answer);
     // A link made under another settings file: its class index is read
