@@ -1058,7 +1058,7 @@ def link_value(text):
                    else f"%{b:02X}" for b in text.encode())
 
 
-class BuildListTest(PageCase):
+class BuildListCase(PageCase):
     """The build list below the sheet: kept in the browser, opened,
     compared, set side by side and passed on as one set link."""
 
@@ -1098,6 +1098,28 @@ class BuildListTest(PageCase):
         for row, obj in zip(rows, objs):
             self.assertEqual(row["figures"], {k: obj[k] for k in LIST_FIGURES}, obj["file"])
 
+    def side_cells(self):
+        return self.driver.execute_script(
+            "const o = {}; for (const tr of document.querySelectorAll('[data-side-figure]'))"
+            " o[tr.dataset.sideFigure] = [...tr.querySelectorAll('td')].map(td => ({"
+            "  value: td.querySelector('.side-value').textContent, best: td.hasAttribute('data-best'),"
+            "  delta: (td.querySelector('[data-side-delta]') || {}).textContent || null,"
+            "  shown: getComputedStyle(td).display !== 'none'})); return o;")
+
+    def press(self, selector):
+        self.el(selector).click()
+
+    def open_side(self, builds):
+        codes = self.codes_of(builds)
+        self.open("set;" + ";".join(codes))
+        self.press('[data-builds-action="add-set"]')
+        for i in range(len(codes)):
+            self.press(f'[data-build-row="{i}"] [data-build-action="pick"]')
+        self.press('[data-builds-action="side"]')
+        return codes
+
+
+class BuildListTest(BuildListCase):
     def test_the_list_survives_a_reload(self):
         codes = self.codes_of(BUILDS[1:4])
         for code, name, note in zip(codes, ("終盤", "装備 +10", "<b>x</b>"), ("", "メモ; 1", "")):
@@ -1238,23 +1260,6 @@ class BuildListTest(PageCase):
         self.assertEqual({k: float(t.lstrip("▲▼")) for k, t in deltas.items()}, want)
         self.assertEqual(self.el('[data-action="pin"]').get_attribute("aria-pressed"), "true")
 
-    def side_cells(self):
-        return self.driver.execute_script(
-            "const o = {}; for (const tr of document.querySelectorAll('[data-side-figure]'))"
-            " o[tr.dataset.sideFigure] = [...tr.querySelectorAll('td')].map(td => ({"
-            "  value: td.querySelector('.side-value').textContent, best: td.hasAttribute('data-best'),"
-            "  delta: (td.querySelector('[data-side-delta]') || {}).textContent || null,"
-            "  shown: getComputedStyle(td).display !== 'none'})); return o;")
-
-    def open_side(self, builds):
-        codes = self.codes_of(builds)
-        self.open("set;" + ";".join(codes))
-        self.el('[data-builds-action="add-set"]').click()
-        for i in range(len(codes)):
-            self.row_button(i, "pick").click()
-        self.el('[data-builds-action="side"]').click()
-        return codes
-
     def test_side_by_side_marks_the_best_of_each_figure(self):
         codes = self.open_side(BUILDS[1:4])
         table = self.el("table[data-builds-side]")
@@ -1275,6 +1280,64 @@ class BuildListTest(PageCase):
         # Against the first build: its own column shows no change.
         self.assertEqual([c["delta"] is None for c in cells["Lbl_LV"]], [True, False, False])
         self.assertTrue(all(c["shown"] for c in cells["Lbl_LIFE"]))
+
+
+    def test_the_list_as_one_link_opens_as_the_same_list(self):
+        codes = self.codes_of(BUILDS[1:3])
+        self.open("set;" + ";".join(codes))
+        self.el('[data-builds-action="add-set"]').click()
+        self.type_field(0, "name", "名前; 1")
+        self.type_field(1, "note", "a=b%c")
+        before = self.rows()
+        self.el('[data-builds-action="link"]').click()
+        address = self.el("[data-builds-link]").get_attribute("value")
+        fragment = address.split("#", 1)[1]
+        self.assertTrue(fragment.startswith("set;"))
+        self.driver.execute_script("localStorage.clear()")
+        self.open(fragment)
+        self.el('[data-builds-action="add-set"]').click()
+        self.assertEqual(self.rows(), before)
+
+
+class BuildListPhoneTest(BuildListCase):
+    """The side-by-side view on a phone (as PhoneTest holds it): one build's
+    column at a time, chosen by its selector, with its changes against the
+    chosen base."""
+    width, height = 390, 844
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        cls.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                   {"enabled": True, "maxTouchPoints": 5})
+
+    # A finger's tap, as the phone's tests tap.
+    rect = PhoneTest.rect
+    press = PhoneTest.tap
+
+    def test_one_column_at_a_time_with_its_changes_against_the_base(self):
+        codes = self.open_side(BUILDS[1:4])
+        # Finding: a build without a name, shown by its code, widened the
+        # phone's page past its screen, and taps missed their buttons.
+        self.assertEqual(self.driver.execute_script("return window.innerWidth"), 390)
+        cells = self.side_cells()
+        self.assertEqual([c["shown"] for c in cells["Lbl_LIFE"]], [False, True, False])
+        Select(self.el("[data-builds-column]")).select_by_value("2")
+        cells = self.side_cells()
+        self.assertEqual([c["shown"] for c in cells["Lbl_LIFE"]], [False, False, True])
+        diff = json.loads(tool("--json", "--diff", "--from-code", codes[0], codes[2]).stdout)
+        self.assertEqual(float(cells["Lbl_LIFE"][2]["delta"].lstrip("▲▼")),
+                         diff[1]["diff"]["Lbl_LIFE"])
+        # Another base: the changes are against it.
+        Select(self.el("[data-builds-base]")).select_by_value("1")
+        cells = self.side_cells()
+        diff = json.loads(tool("--json", "--diff", "--from-code", codes[1], codes[2]).stdout)
+        self.assertEqual(float(cells["Lbl_LIFE"][2]["delta"].lstrip("▲▼")),
+                         diff[1]["diff"]["Lbl_LIFE"])
+        self.assertIsNone(cells["Lbl_LIFE"][1]["delta"])
+        self.assertEqual(self.driver.execute_script("return window.innerWidth"), 390)
 
 
 @contextlib.contextmanager
