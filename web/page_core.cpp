@@ -414,12 +414,15 @@ class Page {
     return true;
   }
 
-  // Whether `mine` shows the most of a figure among `all`: no other build
-  // shows more, and one shows less (builds all alike have no best).
+  // Whether `mine` shows the most of a figure among `all`: it shows the
+  // figure, no other build shows more, and one shows less (builds all alike
+  // have no best). Builds are compared as the compare window compares them
+  // (FigureDelta), a figure with equipment shown on one side only against
+  // the other's plain figure.
   template <typename List, typename Member>
   static bool Best(const Figure& f, const std::optional<SheetState>& mine, const List& all,
                    Member state) {
-    if (!mine) return false;
+    if (!mine || FigureText(*mine, f).empty()) return false;
     bool above_one = false;
     for (const auto& other : all) {
       const std::optional<SheetState>& theirs = other.*state;

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The README's pictures of the page: a wide window (1280x800) and a phone
-(390x844), each showing one build.
+(390x844), each showing one build; and, given a set link, its builds in the
+build list and three of them side by side, on both.
 
-  web/screenshots.py PAGE OUT-FOLDER CODE
+  web/screenshots.py PAGE OUT-FOLDER CODE [SET-LINK]
 """
 import pathlib
 import sys
@@ -15,6 +16,7 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 def main():
     page, out, code = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]), sys.argv[3]
+    builds = sys.argv[4] if len(sys.argv) > 4 else None
     for name, width, height, mobile in (("web.png", 1280, 800, False),
                                         ("web-phone.png", 390, 844, True)):
         d = page_test.make_driver(pathlib.Path(tempfile.mkdtemp()), width, height)
@@ -34,8 +36,26 @@ def main():
                 d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]')"
                                  ".scrollIntoView({block: 'center'})")
             d.save_screenshot(str(out / name))
+            if builds:
+                build_list(d, page, builds, out, name.replace("web", "web-builds"))
         finally:
             d.quit()
+
+
+def build_list(d, page, builds, out, name):
+    """The set's builds added to the list, then three of them side by side."""
+    d.get(f"{page.as_uri()}#{builds}")
+    WebDriverWait(d, 20).until(lambda d: d.execute_script(
+        "return document.documentElement.dataset.ready === 'true'"))
+    click = "document.querySelector(arguments[0]).click()"
+    d.execute_script(click, '[data-builds-action="add-set"]')
+    d.execute_script("document.getElementById('builds').scrollIntoView({block: 'start'})")
+    d.save_screenshot(str(out / name))
+    for i in range(3):
+        d.execute_script(click, f'[data-build-row="{i}"] [data-build-action="pick"]')
+    d.execute_script(click, '[data-builds-action="side"]')
+    d.execute_script("document.getElementById('builds-side').scrollIntoView({block: 'start'})")
+    d.save_screenshot(str(out / name.replace("web-builds", "web-side")))
 
 
 if __name__ == "__main__":

@@ -1277,6 +1277,10 @@ class BuildListTest(BuildListCase):
         # choices, marked on no side.
         self.assertEqual([c["best"] for c in cells["Lbl_LIFE"]], [True, False, False])
         self.assertFalse(any(c["best"] for c in cells["Lbl_LV"] + cells["Chk_Bonus.0"]))
+        # Finding: the level-99 build, with no equipment, was marked best at
+        # LIFE with equipment, in a cell showing nothing.
+        self.assertEqual(cells["Lbl_RealLife"][0]["value"], "")
+        self.assertFalse(cells["Lbl_RealLife"][0]["best"])
         # Against the first build: its own column shows no change.
         self.assertEqual([c["delta"] is None for c in cells["Lbl_LV"]], [True, False, False])
         self.assertTrue(all(c["shown"] for c in cells["Lbl_LIFE"]))
