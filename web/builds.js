@@ -158,7 +158,10 @@ class BuildList {
 
   // Each row's figures, worked out by the core under the settings in use.
   Refresh() {
-    const answer = this.core.call('builds', {codes: this.rows.map((r) => r.code)});
+    // An empty list asks the core nothing (the page's start pays for each
+    // of the core's functions it first runs).
+    const answer = this.rows.length ? this.core.call('builds', {codes: this.rows.map((r) => r.code)})
+                                    : {ok: true, builds: []};
     this.worked = answer.ok ? answer.builds : this.rows.map(() => null);
     this.Render();
     if (this.side) this.ShowSide(this.side.rows, this.side.base);
