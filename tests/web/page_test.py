@@ -1303,6 +1303,37 @@ class BuildListTest(BuildListCase):
         self.assertEqual(self.rows(), before)
 
 
+    def test_the_list_is_reached_and_named_for_the_keyboard_and_a_screen_reader(self):
+        self.open_side(BUILDS[1:3])
+        self.type_field(0, "name", "終盤")
+        d = self.driver
+        self.assertEqual(self.el("#builds h2").text, self.el("[data-builds-list]").accessible_name)
+        # Every button of a row names its row.
+        labels = [b.get_attribute("aria-label") for b in
+                  d.find_elements(By.CSS_SELECTOR, '[data-build-row="0"] [data-build-action]')]
+        self.assertEqual(len(labels), 5)
+        self.assertTrue(all(label.endswith(" 終盤") for label in labels), labels)
+        # Tab walks from the list's first button through a row's fields and
+        # buttons, none skipped.
+        d.execute_script("document.querySelector('[data-builds-action=\"add\"]').focus()")
+        seen = []
+        for _ in range(40):
+            ActionChains(d).send_keys(Keys.TAB).perform()
+            seen.append(d.execute_script(
+                "const e = document.activeElement; return e.closest('[data-build-row]') ?"
+                " e.closest('[data-build-row]').dataset.buildRow + ':' +"
+                " (e.dataset.buildAction || e.dataset.buildField) : null"))
+        self.assertIn("0:pick", seen)
+        self.assertLess(seen.index("0:name"), seen.index("0:note"))
+        self.assertLess(seen.index("0:note"), seen.index("0:remove"))
+        self.assertIn("1:open", seen)
+        # The side-by-side view is a table with a caption and headers.
+        table = self.el("table[data-builds-side]")
+        self.assertTrue(table.find_element(By.TAG_NAME, "caption").text)
+        self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, "tbody th[scope=row]")),
+                         len(table.find_elements(By.CSS_SELECTOR, "tbody tr")))
+        self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, "thead th[scope=col]")), 3)
+
 class BuildListPhoneTest(BuildListCase):
     """The side-by-side view on a phone (as PhoneTest holds it): one build's
     column at a time, chosen by its selector, with its changes against the
