@@ -443,6 +443,11 @@ class BuildList {
     const t = this.texts;
     this.offered = answer.builds.filter((b) => b.figures);
     const refused = [...answer.refused];
+    // Made under another settings file: said once, as for a build's link.
+    const other = answer.builds.some((b) => b.otherSettings && b.figures);
+    const otherLine = this.offerBox.querySelector('[data-builds-other-settings]');
+    otherLine.textContent = other ? t.otherSettings : '';
+    otherLine.hidden = !other;
     for (const b of answer.builds) {
       for (const why of b.refused) refused.push(`${b.name || b.code}: ${why}`);
     }

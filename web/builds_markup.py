@@ -26,6 +26,8 @@ def section(meta):
                        "aria-labelledby": "builds-offer-text", "hidden": True})
     offer.append(El("p", {"id": "builds-offer-text", "data-builds-offer-text": True,
                           "tabindex": "-1"}),
+                 El("p", {"class": "builds-other-settings", "data-builds-other-settings": True,
+                          "hidden": True}),
                  El("ul", {"class": "builds-offered", "data-builds-offered": True}),
                  El("ul", {"class": "builds-refused", "data-builds-refused": True}),
                  El("div", {"class": "builds-buttons"}).append(

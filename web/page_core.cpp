@@ -314,9 +314,11 @@ class Page {
   // a build whose code is refused has no figures. "best" names, for each
   // figure where more is better (HigherIsBetter), the builds showing the
   // most of it when they do not all show the same; with "base" (a build's
-  // place) each build carries its changes against that build.
+  // place) each build carries its changes against that build. A link's
+  // build made under other settings than these says so ("otherSettings").
   [[gnu::noinline]] bool Builds(const JsonValue& req, JsonWriter& out) {
     std::vector<LinkRead> links;
+    const bool from_link = req.Find("codes") == nullptr;
     if (const JsonValue* codes = req.Find("codes")) {
       if (codes->kind() != JsonValue::Kind::Array) return false;
       for (const JsonValue* item : codes->Items()) {
@@ -376,7 +378,12 @@ class Page {
           .Key("refused")
           .OpenList();
       for (const std::string& r : w.refused) out.Text(r);
-      out.CloseList().Key("figures");
+      out.CloseList();
+      // A link's build made under other settings: its class index is read
+      // under these. The list's own codes are read under the settings in
+      // use and say nothing of it.
+      if (from_link && b.classes != SettingsTag()) out.Member("otherSettings", true);
+      out.Key("figures");
       if (w.state) {
         out.Open();
         for (const Figure& f : Figures()) out.Member(Key(f.id), FigureText(*w.state, f));

@@ -1334,6 +1334,39 @@ class BuildListTest(BuildListCase):
                          len(table.find_elements(By.CSS_SELECTOR, "tbody tr")))
         self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, "thead th[scope=col]")), 3)
 
+    def test_a_set_made_under_chosen_settings_reads_as_the_tool_reads_it(self):
+        values = [dict(cls=1, lv=30, add=(10, 5, 20, 30)), dict(cls=0, lv=12, add=(3, 3, 3, 3))]
+        codes = []
+        for i, v in enumerate(values):
+            r = tool("--code", str(char_file(self.tmp, f"cp{i}.st", **v)), settings=self.cp932)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            codes.append(r.stdout.strip())
+        self.open()
+        self.use_settings(self.cp932)
+        # Codes without the tag of a class table were made under the sample
+        # settings, as a build's link without one.
+        self.open("set;" + ";".join(codes))
+        self.assertTrue(self.el("[data-builds-other-settings]").is_displayed())
+        self.press('[data-builds-action="add-set"]')
+        rows = self.rows()
+        objs = json.loads(tool("--json", "--from-code", *codes, settings=self.cp932).stdout)
+        for row, obj in zip(rows, objs):
+            self.assertEqual(row["figures"], {k: obj[k] for k in LIST_FIGURES})
+        self.press('[data-builds-action="link"]')
+        fragment = self.el("[data-builds-link]").get_attribute("value").split("#", 1)[1]
+        self.assertIn(";classes=", fragment)
+        self.open(fragment)
+        self.assertFalse(self.el("[data-builds-other-settings]").is_displayed())
+        self.press('[data-builds-action="decline"]')
+        # Back on the sample settings, the list is worked out under them, and
+        # the set link says it was made under others.
+        self.back_to_sample()
+        objs = json.loads(tool("--json", "--from-code", *codes).stdout)
+        for row, obj in zip(self.rows(), objs):
+            self.assertEqual(row["figures"], {k: obj[k] for k in LIST_FIGURES})
+        self.open(fragment)
+        self.assertTrue(self.el("[data-builds-other-settings]").is_displayed())
+
 class BuildListPhoneTest(BuildListCase):
     """The side-by-side view on a phone (as PhoneTest holds it): one build's
     column at a time, chosen by its selector, with its changes against the
