@@ -149,6 +149,38 @@ class BuildList {
       if (this.side) this.ShowSide(this.side.rows, Number(this.baseChooser.value));
     });
     this.linkField.addEventListener('focus', () => this.linkField.select());
+    // On a phone a sideways swipe over the table shows the next or the
+    // previous build's column, as the selector does.
+    this.sideTable.addEventListener('touchstart', (e) => {
+      const touch = e.changedTouches[0];
+      this.swipe = {x: touch.clientX, y: touch.clientY};
+    }, {passive: true});
+    this.sideTable.addEventListener('touchend', (e) => {
+      const from = this.swipe;
+      this.swipe = null;
+      if (!from || !this.side) return;
+      const touch = e.changedTouches[0];
+      const dx = touch.clientX - from.x;
+      const dy = touch.clientY - from.y;
+      if (Math.abs(dx) < 60 || Math.abs(dx) < 2 * Math.abs(dy)) return;
+      const to = Number(this.columnChooser.value) + (dx < 0 ? 1 : -1);
+      if (to < 0 || to >= this.side.rows.length) return;
+      this.columnChooser.value = String(to);
+      this.ShowColumn();
+    });
+    // Escape closes the offer (adding nothing) or the side-by-side view it
+    // is pressed in.
+    this.root.addEventListener('keydown', (e) => {
+      if (e.key !== 'Escape') return;
+      if (!this.offerBox.hidden && this.offerBox.contains(e.target)) {
+        this.CloseOffer();
+      } else if (!this.sideBox.hidden && this.sideBox.contains(e.target)) {
+        this.CloseSide();
+      } else {
+        return;
+      }
+      e.preventDefault();
+    });
   }
 
   RowOf(el) {

@@ -1407,6 +1407,35 @@ class BuildListPhoneTest(BuildListCase):
         self.assertIsNone(cells["Lbl_LIFE"][1]["delta"])
         self.assertEqual(self.driver.execute_script("return window.innerWidth"), 390)
 
+    def swipe(self, dx):
+        x, y, w, h = self.rect("table[data-builds-side] tbody")
+        start = {"x": x + w / 2, "y": y + 40}
+        end = {"x": start["x"] + dx, "y": start["y"] + 5}
+        for kind, points in (("touchStart", [start]), ("touchMove", [end]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
+        time.sleep(0.05)
+
+    def test_a_sideways_swipe_shows_the_next_column(self):
+        self.open_side(BUILDS[1:4])
+        self.driver.execute_script(
+            "document.querySelector('table[data-builds-side]').scrollIntoView()")
+        shown = lambda: [c["shown"] for c in self.side_cells()["Lbl_LIFE"]]
+        self.assertEqual(shown(), [False, True, False])
+        self.swipe(-150)
+        self.assertEqual(shown(), [False, False, True])
+        self.swipe(-150)  # no column after the last
+        self.assertEqual(shown(), [False, False, True])
+        # A swipe to the right goes to the previous column, not back a page.
+        self.swipe(150)
+        self.assertTrue(self.driver.current_url.startswith(self.url))
+        self.swipe(150)
+        self.assertEqual(shown(), [True, False, False])
+        self.assertEqual(self.el("[data-builds-column]").get_attribute("value"), "0")
+        # Escape in the view closes it.
+        self.el("[data-builds-base]").send_keys(Keys.ESCAPE)
+        self.assertFalse(self.el("#builds-side").is_displayed())
+
 
 @contextlib.contextmanager
 def serve(folder):
