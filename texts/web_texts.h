@@ -54,4 +54,51 @@ inline std::string WebSettingsOwn(std::string_view file) {
   return Fill("設定: %1", {file});
 }
 
+// The build list below the sheet: builds kept in the browser, each with a
+// name and a note, opened, compared, set side by side and shared as one
+// link. Its heading, its buttons, the names of a row's fields and buttons
+// (each followed by the row's name for a screen reader), the side-by-side
+// table's caption, its choosers and its legend, the offer of a set link's
+// builds, and what the list says of storage and of refused parts.
+inline constexpr const char* kWebBuilds = "ビルド一覧";
+inline constexpr const char* kWebBuildsAdd = "いまのビルドを追加";
+inline constexpr const char* kWebBuildsCompare = "選んだ2件を比較";
+inline constexpr const char* kWebBuildsSide = "選んだビルドを並べる";
+inline constexpr const char* kWebBuildsLink = "一覧をリンクにする";
+inline constexpr const char* kWebBuildsName = "名前";
+inline constexpr const char* kWebBuildsNote = "メモ";
+inline constexpr const char* kWebBuildsPick = "選択";
+inline constexpr const char* kWebBuildsOpen = "開く";
+inline constexpr const char* kWebBuildsUp = "上へ";
+inline constexpr const char* kWebBuildsDown = "下へ";
+inline constexpr const char* kWebBuildsRemove = "削除";
+inline constexpr const char* kWebBuildsEmpty = "一覧にビルドはありません";
+inline constexpr const char* kWebBuildsHint =
+    "比較は2件、並べて表示は2〜4件を選んでください（比較は1件目を基準にします）";
+inline constexpr const char* kWebBuildsSideCaption = "ビルドを並べて表示";
+inline constexpr const char* kWebBuildsColumn = "表示するビルド";
+inline constexpr const char* kWebBuildsBase = "基準";
+inline constexpr const char* kWebBuildsBest = "最大";
+inline constexpr const char* kWebBuildsLegend =
+    "★ は各行の最大の値です（数値は大きいほうを良いとしています）。▲▼ は基準との差です";
+inline constexpr const char* kWebBuildsClose = "閉じる";
+inline constexpr const char* kWebBuildsFigure = "項目";
+inline constexpr const char* kWebBuildsAddSet = "一覧に追加";
+inline constexpr const char* kWebBuildsDecline = "追加しない";
+inline constexpr const char* kWebBuildsNotKept =
+    "ビルド一覧はこのブラウザに保存できないため、ページを閉じると消えます";
+inline std::string WebBuildsDefaultName(std::string_view number) {
+  return Fill("ビルド %1", {number});
+}
+inline std::string WebBuildsOffer(std::string_view count) {
+  return Fill("リンクの %1 件のビルドを一覧に追加しますか（いまの一覧はそのまま残ります）",
+              {count});
+}
+inline std::string WebBuildsRefused(std::string_view part) {
+  return Fill("読めない部分: %1", {part});
+}
+inline std::string WebBuildsAdded(std::string_view count) {
+  return Fill("%1 件のビルドを一覧に追加しました", {count});
+}
+
 }  // namespace orrinwick::texts

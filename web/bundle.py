@@ -30,6 +30,7 @@ import pathlib
 import re
 import zlib
 
+import builds_markup
 import markup as sheet_markup
 import plan_markup
 
@@ -51,16 +52,18 @@ def main() -> None:
     meta = json.loads(pathlib.Path(a.meta).read_text(encoding="utf-8"))
     t = meta["texts"]
     style = ("\n" + (d / "page.css").read_text(encoding="utf-8") +
-             (d / "plan.css").read_text(encoding="utf-8") + sheet_markup.placement_style(meta))
+             (d / "plan.css").read_text(encoding="utf-8") +
+             (d / "builds.css").read_text(encoding="utf-8") + sheet_markup.placement_style(meta))
     core = pathlib.Path(a.core).read_text(encoding="utf-8")
     # zlib's format, as DecompressionStream('deflate') takes it: the format
     # every browser with DecompressionStream has had from the first.
     wasm = base64.b64encode(zlib.compress(pathlib.Path(a.wasm).read_bytes(), 9)).decode()
     start = "\n" + (d / "start.js").read_text(encoding="utf-8")
-    # The plan view's script (plan.js) shares the page's function: the page
-    # finds it there when it starts.
+    # The plan view's and the build list's scripts (plan.js, builds.js) share
+    # the page's function: the page finds them there when it starts.
     script = ("\n" + core + "\n(() => {\n" + (d / "page.js").read_text(encoding="utf-8") +
-              (d / "plan.js").read_text(encoding="utf-8") + "})();\n")
+              (d / "plan.js").read_text(encoding="utf-8") +
+              (d / "builds.js").read_text(encoding="utf-8") + "})();\n")
     # No text may end its element early.
     assert all("</script" not in t.lower() for t in (start, script)) and "</style" not in style.lower()
     csp = "; ".join([
@@ -79,6 +82,7 @@ def main() -> None:
         "BAR": sheet_markup.render(sheet_markup.bar(t) + [plan_markup.button(meta)]),
         "SHEET": sheet_markup.render(sheet_markup.sheet(meta)),
         "PLAN": plan_markup.section(meta).html(),
+        "BUILDS": builds_markup.section(meta).html(),
         "NO_CORE": markup.escape(t["noCore"]),
         "NO_SCRIPT": markup.escape(t["noScript"]),
         "OTHER_SETTINGS": markup.escape(t["otherSettings"]),
@@ -87,7 +91,8 @@ def main() -> None:
         # What the script reads of the same answer (the texts, the key table,
         # the most of a file it hands over), in an element no browser runs;
         # no text in it can end the element.
-        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "largestFile", "levels", "plan")},
+        "META": json.dumps({k: meta[k] for k in ("texts", "inputs", "largestFile", "levels",
+                                                 "plan", "figures", "list")},
                            ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c"),
         "WASM": wasm,
         "START": start,

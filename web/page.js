@@ -114,6 +114,8 @@ class Page {
     this.status = bar.querySelector('.status');
     // The plan view (plan.js), when the page has it.
     this.plan = typeof PlanView === 'function' ? new PlanView(this) : null;
+    // The build list (builds.js), when the page has it.
+    this.builds = typeof BuildList === 'function' ? new BuildList(this) : null;
   }
 
   // A figure is read as its label and value ("LIFE 207"); one showing
@@ -171,6 +173,7 @@ class Page {
     this.WireBar();
     this.WireDialogs();
     this.BindKeys();
+    if (this.builds) this.builds.Wire();
     this.wired = true;
     if (this.plan) this.plan.Wire();
     if (this.firstAddress) this.firstAddress();
@@ -588,6 +591,8 @@ class Page {
       this.sampleButton.disabled = !settings;
       this.standing.clear();
       this.otherSettings.hidden = true;
+      // The list's figures are worked out under the settings now in use.
+      if (this.builds) this.builds.Refresh();
     }
     this.Apply(answer);
     return answer.ok;
@@ -601,8 +606,10 @@ class Page {
     const text = address.replace(/^#/, '');
     if (!text) return;
     if (this.view && (text === this.view.link || AddressText(address) === this.view.link)) return;
-    // A link: the build's code, and the plan it may carry.
+    // A link: the build's code and the plan it may carry; a set of builds
+    // is offered to the build list, the build staying as it is.
     const answer = this.core.call('link', {text});
+    if (answer.set && this.builds) this.builds.Offer(text);
     this.keptAddress = answer.ok ? null : {address, code: answer.view.link};
     this.Apply(answer);
     // A link made under another settings file: its class index is read

@@ -13,6 +13,7 @@
 #include "charfile/charfile_keys.h"
 #include "charfile/level_plan.h"
 #include "profile/Mod_IniFile.h"
+#include "profile/notifier.h"
 #include "rules/breakdown.h"
 #include "rules/figures.h"
 #include "rules/numbers.h"
@@ -237,7 +238,23 @@ class Page {
       if (!e) return false;
       Entry(*e, *preview, out);
     } else if (op == "code") {
-      if (const std::optional<std::string> text = m.Text("text")) return editor.LoadCode(*text).ok;
+      // A link as the address holds it: the build's code, and the tag of
+      // the class table it was made under. A set is not loaded: the page
+      // offers its builds to the build list ("builds").
+      if (const std::optional<std::string> text = m.Text("text")) {
+        const LinkRead link = ReadLink(*text);
+        if (link.set) {
+          out.Member("set", true);
+          return true;
+        }
+        if (link.builds.empty()) return editor.LoadCode(*text).ok;
+        const LinkedBuild& b = link.builds.front().build;
+        const bool ok = editor.LoadCode(b.code).ok;
+        // Made under other settings: the class index reads under these.
+        if (ok && b.classes != SettingsTag())
+          out.Member("otherSettings", b.classes.empty() ? std::string("sample") : b.classes);
+        return ok;
+      }
     } else if (op == "load") {
       const std::optional<std::string> name = m.Text("name");
       // A file the browser could not read: its reason instead of bytes.
@@ -258,7 +275,17 @@ class Page {
     } else if (op == "redo") {
       editor.Redo();
     } else if (op == "pin") {
-      editor.Pin();
+      // The current build, or the build of a given code (a row of the build
+      // list), worked out without touching the sheet.
+      if (req.Find("code") == nullptr) {
+        editor.Pin();
+      } else if (const std::optional<std::string> code = m.Text("code")) {
+        return PinCode(*code);
+      }
+    } else if (op == "builds") {
+      return Builds(req, out);
+    } else if (op == "setlink") {
+      return SetLinkOf(req, out);
     } else if (op == "unpin") {
       editor.Unpin();
     } else if (op == "explain") {
@@ -272,6 +299,176 @@ class Page {
       return false;
     }
     return m.ok();
+  }
+
+  // A code's build pinned as the reference, as Load would give it; a
+  // refused code shows Load's box and leaves the pin as it was.
+  [[gnu::noinline]] bool PinCode(const std::string& text) {
+    const LinkRead link = ReadLink(text);
+    if (link.set || link.builds.size() != 1) return false;
+    const LoadDryRun run =
+        TryLoadBuildText(build_->sheet, link.builds.front().build.code, messages_);
+    if (!run.state) return false;
+    build_->editor.Pin(*run.state);
+    return true;
+  }
+
+  // Builds worked out without touching the sheet, as Load would give them:
+  // the builds of a link ("text", a set or one build), or of several links
+  // of one build each ("codes"). Each answers with its code, name and note,
+  // every figure of the figure table (FigureText), and its refused parts;
+  // a build whose code is refused has no figures. "best" names, for each
+  // figure where more is better (HigherIsBetter), the builds showing the
+  // most of it when they do not all show the same; with "base" (a build's
+  // place) each build carries its changes against that build. A link's
+  // build made under other settings than these says so ("otherSettings").
+  [[gnu::noinline]] bool Builds(const JsonValue& req, JsonWriter& out) {
+    std::vector<LinkRead> links;
+    const bool from_link = req.Find("codes") == nullptr;
+    if (const JsonValue* codes = req.Find("codes")) {
+      if (codes->kind() != JsonValue::Kind::Array) return false;
+      for (const JsonValue& item : codes->Items()) {
+        const std::optional<std::string> code = item.AsText();
+        if (!code) return false;
+        links.push_back(ReadLink(*code));
+        // Each a build of its own: a set among them is no request's.
+        if (links.back().set) return false;
+      }
+    } else if (const std::optional<std::string> text = req.Text("text")) {
+      links.push_back(ReadLink(*text));
+    } else {
+      return false;
+    }
+    std::optional<size_t> base;
+    if (req.Find("base") != nullptr) {
+      const std::optional<std::int64_t> at = req.Integer("base");
+      if (!at || *at < 0) return false;
+      base = static_cast<size_t>(*at);
+    }
+
+    struct Worked {
+      const LinkBuildRead* read;
+      std::optional<SheetState> state;
+      std::vector<std::string> refused;
+    };
+    std::vector<Worked> builds;
+    std::vector<std::string> refused;  // parts of no build
+    for (const LinkRead& link : links) {
+      for (const LinkRefusal& r : link.refused) refused.push_back(LinkRefusalText(r));
+      for (const LinkBuildRead& b : link.builds) {
+        Worked w{&b, std::nullopt, {}};
+        if (b.read.texts) {
+          SilentNotifier quiet;
+          LoadDryRun run = TryLoadCharTexts(build_->sheet, *b.read.texts, quiet);
+          if (run.state) {
+            w.state = std::move(run.state);
+          } else {
+            w.refused.push_back(run.result.error);
+          }
+        } else {
+          w.refused.push_back(b.read.error);
+        }
+        for (const LinkRefusal& r : b.refused) w.refused.push_back(LinkRefusalText(r));
+        builds.push_back(std::move(w));
+      }
+    }
+    if (base && (*base >= builds.size() || !builds[*base].state)) return false;
+
+    out.Key("builds").OpenList();
+    for (const Worked& w : builds) {
+      const LinkedBuild& b = w.read->build;
+      out.Open()
+          .Member("code", w.state ? BuildCodeOf(*w.state) : b.code)
+          .Member("name", b.name)
+          .Member("note", b.note)
+          .Key("refused")
+          .OpenList();
+      for (const std::string& r : w.refused) out.Text(r);
+      out.CloseList();
+      // A link's build made under other settings: its class index is read
+      // under these. The list's own codes are read under the settings in
+      // use and say nothing of it.
+      if (from_link && b.classes != SettingsTag()) out.Member("otherSettings", true);
+      out.Key("figures");
+      if (w.state) {
+        out.Open();
+        for (const Figure& f : Figures()) out.Member(Key(f.id), FigureText(*w.state, f));
+        out.Close();
+      } else {
+        out.Null();
+      }
+      if (base && w.state) {
+        out.Key("deltas").Open();
+        for (const Figure& f : Figures()) {
+          out.Key(Key(f.id));
+          if (const std::optional<double> d = FigureDelta(f, *builds[*base].state, *w.state)) {
+            out.Text(MarkedChange(*d));
+          } else {
+            out.Null();
+          }
+        }
+        out.Close();
+      }
+      out.Close();
+    }
+    out.CloseList().Key("refused").OpenList();
+    for (const std::string& r : refused) out.Text(r);
+    out.CloseList();
+
+    out.Key("best").Open();
+    for (const Figure& f : Figures()) {
+      if (!HigherIsBetter(f)) continue;
+      out.Key(Key(f.id)).OpenList();
+      for (size_t i = 0; i < builds.size(); ++i)
+        if (Best(f, builds[i].state, builds, &Worked::state)) out.Integer(static_cast<int64_t>(i));
+      out.CloseList();
+    }
+    out.Close();
+    return true;
+  }
+
+  // Whether `mine` shows the most of a figure among `all`: it shows the
+  // figure, no other build shows more, and one shows less (builds all alike
+  // have no best). Builds are compared as the compare window compares them
+  // (FigureDelta), a figure with equipment shown on one side only against
+  // the other's plain figure.
+  template <typename List, typename Member>
+  static bool Best(const Figure& f, const std::optional<SheetState>& mine, const List& all,
+                   Member state) {
+    if (!mine || FigureText(*mine, f).empty()) return false;
+    bool above_one = false;
+    for (const auto& other : all) {
+      const std::optional<SheetState>& theirs = other.*state;
+      if (!theirs) continue;
+      const std::optional<double> d = FigureDelta(f, *mine, *theirs);
+      if (!d) continue;
+      if (*d > 0) return false;
+      if (*d < 0) above_one = true;
+    }
+    return above_one;
+  }
+
+  // The link of a set of builds ("builds": objects with "code", "name" and
+  // "note"), each tagged with the class table it is read under.
+  [[gnu::noinline]] bool SetLinkOf(const JsonValue& req, JsonWriter& out) const {
+    const JsonValue* list = req.Find("builds");
+    if (list == nullptr || list->kind() != JsonValue::Kind::Array) return false;
+    std::vector<LinkedBuild> builds;
+    for (const JsonValue& each : list->Items()) {
+      const JsonValue* item = &each;
+      const std::optional<std::string> code = item->Text("code");
+      const std::optional<std::string> name = item->Text("name");
+      const std::optional<std::string> note = item->Text("note");
+      if (!code || !name || !note) return false;
+      LinkedBuild b;
+      b.code = *code;
+      b.name = *name;
+      b.note = *note;
+      b.classes = SettingsTag();
+      builds.push_back(std::move(b));
+    }
+    out.Member("link", SetLink(builds));
+    return true;
   }
 
   // The tag a link made now carries: none under the sample settings.
@@ -420,6 +617,11 @@ class Page {
   // none), or why its plan part was refused; the build is loaded either way.
   [[gnu::noinline]] bool Link(const std::string& text, JsonWriter& out) {
     const LinkRead read = ReadLink(text);
+    // A set is not loaded: the page offers its builds to the build list.
+    if (read.set) {
+      out.Member("set", true);
+      return true;
+    }
     // No build at all: refused as the code it is not.
     if (read.builds.empty()) return build_->editor.LoadCode(text).ok;
     const LinkBuildRead& b = read.builds.front();

@@ -8,9 +8,15 @@ namespace orrinwick::web {
 
 const JsonValue* JsonValue::Find(std::string_view name) const {
   const JsonValue* found = nullptr;
+  if (kind_ != Kind::Object) return found;
   for (const auto& [key, value] : members_)
     if (key == name) found = &value;
   return found;
+}
+
+std::optional<std::string> JsonValue::AsText() const {
+  if (kind_ != Kind::String) return std::nullopt;
+  return text_;
 }
 
 std::optional<std::string> JsonValue::Text(std::string_view name) const {

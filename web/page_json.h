@@ -37,6 +37,8 @@ class JsonValue {
   std::optional<bool> Flag(std::string_view name) const;
   // This value, when it is a whole number.
   std::optional<std::int64_t> AsInteger() const;
+  // The value's own text, for a string (an array's item).
+  std::optional<std::string> AsText() const;
 
   // The text of one JSON value (RFC 8259, strict UTF-8, nested at most 64
   // deep), or nullopt when it is no such text.

@@ -8,6 +8,7 @@
 
 #include "charfile/build_entry.h"
 #include "charfile/charfile_keys.h"
+#include "rules/figures.h"
 #include "rules/sheet.h"
 
 namespace orrinwick::web {
@@ -26,5 +27,16 @@ struct BoxInput {
   std::string key;
 };
 std::vector<BoxInput> BoxInputs();
+
+// The figures a row of the page's build list shows, as the figure table has
+// them: what tells builds apart at a glance (class, level, LIFE, MANA,
+// STAMINA, ManaHeal /s).
+std::vector<const Figure*> ListFigures();
+
+// Whether builds set side by side mark the highest of a figure as the best:
+// the figures worked out from a build and the equipment bonuses, where more
+// is better. The class, the level, the unspent points and the boxes are
+// choices, none better than another.
+bool HigherIsBetter(const Figure& figure);
 
 }  // namespace orrinwick::web

@@ -89,8 +89,12 @@ json MetaJson() {
                        {"unit", f.unit != nullptr ? f.unit : ""},
                        {"name", FigureName(f)},
                        {"bar", f.bar ? json(Key(*f.bar)) : json(nullptr)},
-                       {"breakdown", HasBreakdown(f.id)}});
+                       {"breakdown", HasBreakdown(f.id)},
+                       {"better", HigherIsBetter(f) ? json("higher") : json(nullptr)}});
   }
+  // The figures a row of the build list shows.
+  json list = json::array();
+  for (const Figure* f : ListFigures()) list.push_back(Key(f->id));
   // The inputs in the entry dialog's order: class, level, the Bonus+5
   // boxes, the Life+20 boxes, the totals, the bonuses.
   json entry = json::array({InputKey(EntryField::Class), InputKey(EntryField::Level)});
@@ -134,7 +138,35 @@ json MetaJson() {
       {"title", ORRINWICK_APP_TITLE},
       {"caption", texts::WindowCaption(ORRINWICK_APP_TITLE, IntText(ORRINWICK_VERSION_MAJOR),
                                        Format00(ORRINWICK_VERSION_MINOR))},
-      {"settingsOwnPattern", texts::WebSettingsOwn("%1")}};
+      {"settingsOwnPattern", texts::WebSettingsOwn("%1")},
+      {"builds", texts::kWebBuilds},
+      {"buildsAdd", texts::kWebBuildsAdd},
+      {"buildsCompare", texts::kWebBuildsCompare},
+      {"buildsSide", texts::kWebBuildsSide},
+      {"buildsLink", texts::kWebBuildsLink},
+      {"buildsName", texts::kWebBuildsName},
+      {"buildsNote", texts::kWebBuildsNote},
+      {"buildsPick", texts::kWebBuildsPick},
+      {"buildsOpen", texts::kWebBuildsOpen},
+      {"buildsUp", texts::kWebBuildsUp},
+      {"buildsDown", texts::kWebBuildsDown},
+      {"buildsRemove", texts::kWebBuildsRemove},
+      {"buildsEmpty", texts::kWebBuildsEmpty},
+      {"buildsHint", texts::kWebBuildsHint},
+      {"buildsSideCaption", texts::kWebBuildsSideCaption},
+      {"buildsColumn", texts::kWebBuildsColumn},
+      {"buildsBase", texts::kWebBuildsBase},
+      {"buildsBest", texts::kWebBuildsBest},
+      {"buildsLegend", texts::kWebBuildsLegend},
+      {"buildsClose", texts::kWebBuildsClose},
+      {"buildsFigure", texts::kWebBuildsFigure},
+      {"buildsAddSet", texts::kWebBuildsAddSet},
+      {"buildsDecline", texts::kWebBuildsDecline},
+      {"buildsNotKept", texts::kWebBuildsNotKept},
+      {"buildsDefaultNamePattern", texts::WebBuildsDefaultName("%1")},
+      {"buildsOfferPattern", texts::WebBuildsOffer("%1")},
+      {"buildsRefusedPattern", texts::WebBuildsRefused("%1")},
+      {"buildsAddedPattern", texts::WebBuildsAdded("%1")}};
   // The window's layout, every control by its key ("Lbl_Status.2"): the
   // page is set out as the window is, from the same table.
   json layout = json::array();
@@ -152,6 +184,7 @@ json MetaJson() {
           {"levels", {kLowestLevel, kHighestLevel}},
           {"entry", entry},
           {"plan", PlanMeta()},
+          {"list", list},
           {"inputs", inputs},
           {"texts", page_texts},
           // The most of a chosen file the script hands the core: one byte

@@ -2,9 +2,10 @@
 """The README's pictures of the page: a wide window (1280x800) and a phone
 (390x844), each showing one build, and the same two with the build's level
 plan open (the order and box levels of the plan window's picture, the level
-under the pointer or the finger at 40).
+under the pointer or the finger at 40); and, given a set link, its builds in
+the build list and three of them side by side, on both.
 
-  web/screenshots.py PAGE OUT-FOLDER CODE
+  web/screenshots.py PAGE OUT-FOLDER CODE [SET-LINK]
 """
 import pathlib
 import sys
@@ -37,6 +38,7 @@ def point_at_level(d, level, mobile):
 
 def main():
     page, out, code = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]), sys.argv[3]
+    builds = sys.argv[4] if len(sys.argv) > 4 else None
     for name, width, height, mobile, plan in (("web.png", 1280, 800, False, False),
                                               ("web-phone.png", 390, 844, True, False),
                                               ("web-plan.png", 1280, 800, False, True),
@@ -66,8 +68,26 @@ def main():
                     d.execute_script("document.querySelector('[data-caption=\"Lbl_LIFE\"]')"
                                      ".scrollIntoView({block: 'center'})")
             d.save_screenshot(str(out / name))
+            if builds and not plan:
+                build_list(d, page, builds, out, name.replace("web", "web-builds"))
         finally:
             d.quit()
+
+
+def build_list(d, page, builds, out, name):
+    """The set's builds added to the list, then three of them side by side."""
+    d.get(f"{page.as_uri()}#{builds}")
+    WebDriverWait(d, 20).until(lambda d: d.execute_script(
+        "return document.documentElement.dataset.ready === 'true'"))
+    click = "document.querySelector(arguments[0]).click()"
+    d.execute_script(click, '[data-builds-action="add-set"]')
+    d.execute_script("document.getElementById('builds').scrollIntoView({block: 'start'})")
+    d.save_screenshot(str(out / name))
+    for i in range(3):
+        d.execute_script(click, f'[data-build-row="{i}"] [data-build-action="pick"]')
+    d.execute_script(click, '[data-builds-action="side"]')
+    d.execute_script("document.getElementById('builds-side').scrollIntoView({block: 'start'})")
+    d.save_screenshot(str(out / name.replace("web-builds", "web-side")))
 
 
 if __name__ == "__main__":

@@ -130,7 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
         OddRequest{"LinkMissing", R"({"op":"link"})"},
         OddRequest{"LinkNotText", R"({"op":"link","text":["RWK1-"]})"},
         OddRequest{"LinkWithoutABuild", R"({"op":"link","text":";plan=VIT=*"})"},
-        OddRequest{"LinkOfABadCode", R"({"op":"link","text":"RWK1-AAAA;plan=VIT=*"})"}),
+        OddRequest{"LinkOfABadCode", R"({"op":"link","text":"RWK1-AAAA;plan=VIT=*"})"},
+        OddRequest{"BuildsOfNothing", R"({"op":"builds"})"},
+        OddRequest{"BuildsCodesNotAList", R"({"op":"builds","codes":"RWK1-AAAA"})"},
+        OddRequest{"BuildsCodeNotText", R"({"op":"builds","codes":["RWK1-AAAA",5]})"},
+        OddRequest{"BuildsSetAmongCodes", R"({"op":"builds","codes":["set;RWK1-AAAA"]})"},
+        OddRequest{"BuildsBaseOfNone", R"({"op":"builds","codes":[],"base":0})"},
+        OddRequest{"BuildsBaseRefused", R"({"op":"builds","codes":["RWK1-AAAA"],"base":0})"},
+        OddRequest{"BuildsBaseNotANumber", R"({"op":"builds","text":"RWK1-AAAA","base":"0"})"},
+        OddRequest{"BuildsOfARefusedCode", R"({"op":"builds","text":"RWK1-AAAA"})", false},
+        OddRequest{"BuildsOfASet",
+                   R"({"op":"builds","text":"set;RWK1-4M050A1J10G500CFYR68NAG185YQ0J"})", false},
+        OddRequest{"SetLinkOfNothing", R"({"op":"setlink"})"},
+        OddRequest{"SetLinkItemNotAnObject", R"({"op":"setlink","builds":["RWK1-AAAA"]})"},
+        OddRequest{"SetLinkItemWithoutCode",
+                   R"({"op":"setlink","builds":[{"name":"a","note":""}]})"},
+        OddRequest{"SetLinkNameNotText",
+                   R"({"op":"setlink","builds":[{"code":"RWK1-AAAA","name":1,"note":""}]})"},
+        OddRequest{"PinCodeNotText", R"({"op":"pin","code":5})"},
+        OddRequest{"PinCodeRefused", R"({"op":"pin","code":"RWK1-AAAA"})"},
+        OddRequest{"PinASet", R"({"op":"pin","code":"set;RWK1-4M050A1J10G500CFYR68NAG185YQ0J"})"},
+        OddRequest{"CodeOfASet",
+                   R"({"op":"code","text":"set;RWK1-4M050A1J10G500CFYR68NAG185YQ0J"})", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The table above is no table of requests that are all ignored: the same
@@ -364,6 +385,92 @@ TEST(PagePlanTest, LinksOpenTheirBuildAndPlan) {
     EXPECT_EQ(answer["link"]["refusal"].get<std::string>().empty(), !r.refused);
     EXPECT_EQ(answer["messages"].size(), 0u);
   }
+}
+
+// The build list's builds are worked out as loading them would give them, and
+// leave the sheet, its undo steps and its pin as they were.
+TEST(PageCoreTest, BuildsAreWorkedOutAsLoadingThemGives) {
+  Start();
+  Call(R"({"op":"level","value":30})");
+  Call(R"({"op":"step","bar":"HScr_Status.2","up":true})");
+  const json a = Call(R"({"op":"view"})")["view"];
+  Call(R"({"op":"entry","fields":{"Equip.AddLife":"+50"}})");
+  const json b = Call(R"({"op":"view"})")["view"];
+  const json set = Call(R"({"op":"setlink","builds":[{"code":")" + a["code"].get<std::string>() +
+                        R"(","name":"Levelling","note":"to 40; then; more"},{"code":")" +
+                        b["code"].get<std::string>() + R"(","name":"","note":""}]})");
+  ASSERT_EQ(set["ok"], true);
+  const std::string link = set["link"];
+  const json answer =
+      Call(json{{"op", "builds"}, {"text", "https://x/page.html#" + link}, {"base", 0}}.dump());
+  ASSERT_EQ(answer["ok"], true);
+  EXPECT_EQ(answer["changed"], false);
+  EXPECT_EQ(answer["view"], b);
+  ASSERT_EQ(answer["builds"].size(), 2u);
+  EXPECT_EQ(answer["builds"][0]["name"], "Levelling");
+  EXPECT_EQ(answer["builds"][0]["note"], "to 40; then; more");
+  EXPECT_EQ(answer["refused"].size(), 0u);
+  for (int i = 0; i < 2; ++i) {
+    const json& want = i == 0 ? a : b;
+    const json& got = answer["builds"][i];
+    EXPECT_EQ(got["code"], want["code"]);
+    EXPECT_EQ(got["refused"].size(), 0u);
+    for (const auto& [key, text] : want["captions"].items())
+      EXPECT_EQ(got["figures"][key], text) << key;
+    EXPECT_EQ(got["figures"]["Chk_Bonus.0"], "0");
+  }
+  // Against the first: its changes are those the pinned first shows.
+  Call(json{{"op", "pin"}, {"code", a["code"]}}.dump());
+  const json pinned = Call(R"({"op":"view"})")["view"];
+  ASSERT_EQ(pinned["pinned"], true);
+  EXPECT_EQ(pinned["undo"], b["undo"]);
+  EXPECT_EQ(answer["builds"][1]["deltas"], pinned["deltas"]);
+  EXPECT_EQ(answer["builds"][0]["deltas"]["Lbl_LIFE"], "0");
+  // The second has 50 more LIFE with its equipment (against the first's
+  // LIFE, which shows none); neither is best at what they share.
+  EXPECT_EQ(answer["best"]["Lbl_RealLife"], json::array({1}));
+  EXPECT_EQ(answer["best"]["Lbl_Enchant.0"], json::array({1}));
+  EXPECT_EQ(answer["best"]["Lbl_Enchant.2"], json::array());
+  EXPECT_FALSE(answer["best"].contains("Lbl_LV"));
+  EXPECT_FALSE(answer["best"].contains("Chk_Bonus.0"));
+}
+
+// A set link's refused parts are refused by themselves, each said; the rest
+// is worked out. A refused code has no figures.
+TEST(PageCoreTest, RefusedPartsOfASetAreSaidAndTheRestRead) {
+  Start();
+  Call(R"({"op":"level","value":12})");
+  const std::string code = Call(R"({"op":"view"})")["view"]["code"];
+  const json answer = Call(json{
+      {"op", "builds"},
+      {"text",
+       "set;name=stray;" + code + ";name=a;note=%FF;RWK1-AAAA;name=b;" + code +
+           ";plan=STR=1x"}}.dump());
+  ASSERT_EQ(answer["ok"], true);
+  ASSERT_EQ(answer["builds"].size(), 3u);
+  EXPECT_EQ(answer["refused"].size(), 1u);
+  EXPECT_EQ(answer["builds"][0]["name"], "a");
+  EXPECT_EQ(answer["builds"][0]["note"], "");
+  EXPECT_EQ(answer["builds"][0]["refused"].size(), 1u);
+  EXPECT_EQ(answer["builds"][0]["figures"]["Lbl_LV"], "12");
+  EXPECT_EQ(answer["builds"][1]["figures"], nullptr);
+  EXPECT_EQ(answer["builds"][1]["refused"].size(), 1u);
+  EXPECT_EQ(answer["builds"][2]["figures"]["Lbl_LV"], "12");
+  EXPECT_EQ(answer["builds"][2]["refused"].size(), 1u);
+  // Builds all alike have no best.
+  EXPECT_EQ(answer["best"]["Lbl_LIFE"], json::array());
+}
+
+// Opening a build of the list is the code loaded: one undo step, as Load.
+TEST(PageCoreTest, AListedCodeOpensAsOneUndoStep) {
+  Start();
+  Call(R"({"op":"level","value":20})");
+  const std::string code = Call(R"({"op":"view"})")["view"]["code"];
+  Call(R"({"op":"level","value":5})");
+  const json opened = Call(json{{"op", "code"}, {"text", code}}.dump())["view"];
+  EXPECT_EQ(opened["captions"]["Lbl_LV"], "20");
+  EXPECT_EQ(opened["undo"], 3);
+  EXPECT_EQ(Call(R"({"op":"undo"})")["view"]["captions"]["Lbl_LV"], "5");
 }
 
 }  // namespace

@@ -1474,6 +1474,397 @@ class NarrowTest(PageCase):
                     self.assertTrue(self.el(f'[data-key="{key}"]').is_displayed(), key)
 
 
+
+# The figures a row of the build list shows, as the tool's JSON names them.
+LIST_FIGURES = ("Lbl_Class", "Lbl_LV", "Lbl_LIFE", "Lbl_MANA", "Lbl_STAMINA", "Lbl_Heal")
+
+
+def link_value(text):
+    """A name or note as a link carries it: every byte but letters, digits
+    and "-._~" percent-encoded."""
+    return "".join(chr(b) if chr(b).isascii() and (chr(b).isalnum() or chr(b) in "-._~")
+                   else f"%{b:02X}" for b in text.encode())
+
+
+class BuildListCase(PageCase):
+    """The build list below the sheet: kept in the browser, opened,
+    compared, set side by side and passed on as one set link."""
+
+    def codes_of(self, builds):
+        codes = []
+        for name, values in builds:
+            r = tool("--code", str(char_file(self.tmp, f"{name}.st", **values)))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            codes.append(r.stdout.strip())
+        return codes
+
+    def rows(self):
+        """Each row's name, note, shown figures and refusals."""
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('[data-build-row]')].map(li => ({"
+            " name: li.querySelector('[data-build-field=name]').value,"
+            " note: li.querySelector('[data-build-field=note]').value,"
+            " figures: Object.fromEntries([...li.querySelectorAll('[data-build-figure]')].map("
+            "   e => [e.dataset.buildFigure, e.querySelector('.build-figure-value').textContent])),"
+            " refused: [...li.querySelectorAll('[data-build-refused]')].map(e => e.textContent)}))")
+
+    def row_button(self, row, action):
+        return self.el(f'[data-build-row="{row}"] [data-build-action="{action}"]')
+
+    def type_field(self, row, field, text):
+        el = self.el(f'[data-build-row="{row}"] [data-build-field="{field}"]')
+        el.clear()
+        el.send_keys(text, Keys.TAB)
+
+    def add_current(self):
+        self.el('[data-builds-action="add"]').click()
+
+    def assert_row_figures_match_tool(self, rows, link):
+        r = tool("--json", "--from-code", link)
+        objs = json.loads(r.stdout)
+        self.assertEqual(len(rows), len(objs))
+        for row, obj in zip(rows, objs):
+            self.assertEqual(row["figures"], {k: obj[k] for k in LIST_FIGURES}, obj["file"])
+
+    def side_cells(self):
+        return self.driver.execute_script(
+            "const o = {}; for (const tr of document.querySelectorAll('[data-side-figure]'))"
+            " o[tr.dataset.sideFigure] = [...tr.querySelectorAll('td')].map(td => ({"
+            "  value: td.querySelector('.side-value').textContent, best: td.hasAttribute('data-best'),"
+            "  delta: (td.querySelector('[data-side-delta]') || {}).textContent || null,"
+            "  shown: getComputedStyle(td).display !== 'none'})); return o;")
+
+    def press(self, selector):
+        self.el(selector).click()
+
+    def open_side(self, builds):
+        codes = self.codes_of(builds)
+        self.open("set;" + ";".join(codes))
+        self.press('[data-builds-action="add-set"]')
+        for i in range(len(codes)):
+            self.press(f'[data-build-row="{i}"] [data-build-action="pick"]')
+        self.press('[data-builds-action="side"]')
+        return codes
+
+
+class BuildListTest(BuildListCase):
+    def test_the_list_survives_a_reload(self):
+        codes = self.codes_of(BUILDS[1:4])
+        for code, name, note in zip(codes, ("終盤", "装備 +10", "<b>x</b>"), ("", "メモ; 1", "")):
+            self.open(code)
+            self.add_current()
+            row = len(self.rows()) - 1
+            self.type_field(row, "name", name)
+            if note:
+                self.type_field(row, "note", note)
+        self.row_button(2, "up").click()
+        # The moved row keeps the keyboard.
+        self.assertEqual(self.driver.execute_script(
+            "return document.activeElement.closest('[data-build-row]').dataset.buildRow"), "1")
+        self.open()
+        rows = self.rows()
+        self.assertEqual([r["name"] for r in rows], ["終盤", "<b>x</b>", "装備 +10"])
+        self.assertEqual([r["note"] for r in rows], ["", "", "メモ; 1"])
+        self.assert_row_figures_match_tool(rows, "set;" + ";".join([codes[0], codes[2], codes[1]]))
+        self.row_button(0, "remove").click()
+        self.open()
+        self.assertEqual([r["name"] for r in self.rows()], ["<b>x</b>", "装備 +10"])
+        stored = json.loads(self.driver.execute_script(
+            "return localStorage.getItem('orrinwick.builds')"))
+        self.assertEqual(stored["version"], 1)
+        self.assertEqual([b["code"] for b in stored["builds"]], [codes[2], codes[1]])
+
+    def test_a_storage_that_refuses_keeps_the_list_for_the_visit(self):
+        self.open()
+        self.add_current()
+        self.driver.execute_script(
+            "Storage.prototype.setItem = function () {"
+            " throw new DOMException('full', 'QuotaExceededError'); }")
+        self.el('[data-action="step-up"][data-key="Status.LV"]').click()
+        self.add_current()
+        self.assertEqual(len(self.rows()), 2)
+        self.assertTrue(self.el('[data-builds-status]').text)
+        self.open()
+        self.assertEqual(len(self.rows()), 1)
+        # A list another version of the page wrote is left as it is.
+        self.driver.execute_script(
+            "localStorage.setItem('orrinwick.builds', '{\"version\":2,\"builds\":7}')")
+        self.open()
+        self.add_current()
+        self.assertEqual(len(self.rows()), 1)
+        self.assertTrue(self.el('[data-builds-status]').text)
+        self.assertEqual(self.driver.execute_script(
+            "return localStorage.getItem('orrinwick.builds')"), '{"version":2,"builds":7}')
+
+    def test_a_set_link_of_five_opens_as_five_rows_with_the_tools_figures(self):
+        codes = self.codes_of(BUILDS[1:])
+        names = ["Levelling", "終盤", "", "a;b=c", "Hell"]
+        notes = ["to 40", "", "メモ", "", "%"]
+        link = "set;" + ";".join(
+            code + (f";name={link_value(n)}" if n else "") + (f";note={link_value(t)}" if t else "")
+            for code, n, t in zip(codes, names, notes))
+        # A list of the player's own is never replaced.
+        self.open(codes[0])
+        self.add_current()
+        self.open(link)
+        offer = self.el("[data-builds-offer]")
+        self.assertTrue(offer.is_displayed())
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR,
+                                                       "[data-builds-offered-build]")), 5)
+        self.assertEqual(len(self.rows()), 1)
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id"),
+                         "builds-offer-text")
+        self.el('[data-builds-action="add-set"]').click()
+        self.assertFalse(offer.is_displayed())
+        rows = self.rows()[1:]
+        self.assertEqual(len(rows), 5)
+        self.assert_row_figures_match_tool(rows, link)
+        self.assertEqual([r["note"] for r in rows], notes)
+        self.assertEqual([r["name"] for r in rows][:2], names[:2])
+        self.assertEqual([r["name"] for r in rows][3:], names[3:])
+        # Nothing was loaded on the sheet.
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.undo"), 0)
+        # Declined, nothing is added.
+        self.open(link)
+        self.el('[data-builds-action="decline"]').click()
+        self.assertEqual(len(self.rows()), 6)
+
+    def test_refused_parts_are_said_and_the_rest_opened(self):
+        good = self.codes_of(BUILDS[1:3])
+        link = f"set;name=stray;{good[0]};note=%FF;RWK1-AAAA;name=bad;{good[1]};name=x;name=y"
+        r = tool("--json", "--from-code", link)
+        self.assertEqual(r.returncode, 1)
+        said = [line for line in r.stderr.splitlines() if line]
+        self.open(link)
+        refused = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR,
+                                                             "[data-builds-refused-part]")]
+        self.assertEqual(len(refused), len(said), (refused, said))
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR,
+                                                       "[data-builds-offered-build]")), 2)
+        self.el('[data-builds-action="add-set"]').click()
+        rows = self.rows()
+        self.assertEqual([r["name"] for r in rows][1], "x")
+        self.assertEqual(rows[0]["note"], "")
+        self.assert_row_figures_match_tool(rows, ";".join(["set", good[0], good[1]]))
+
+    def test_opening_a_row_is_one_undo_step(self):
+        self.open()
+        self.driver.execute_script(
+            "const f = document.querySelector('[data-key=\"Status.LV\"]');"
+            " f.value = '20'; f.dispatchEvent(new Event('input'));"
+            " f.dispatchEvent(new Event('change'));")
+        self.add_current()
+        self.el('[data-action="step-down"][data-key="Status.LV"]').click()
+        undo = self.driver.execute_script("return window.orrinwickPage.view.undo")
+        self.row_button(0, "open").click()
+        self.assertEqual(self.captions()["Lbl_LV"], "20")
+        self.assertEqual(self.driver.execute_script("return window.orrinwickPage.view.undo"),
+                         undo + 1)
+        self.el('[data-action="undo"]').click()
+        self.assertEqual(self.captions()["Lbl_LV"], "19")
+
+    def test_compare_two_rows_shows_the_marks(self):
+        a, b = self.codes_of([BUILDS[2], BUILDS[4]])
+        self.open("set;" + a + ";" + b)
+        self.el('[data-builds-action="add-set"]').click()
+        compare = self.el('[data-builds-action="compare"]')
+        self.assertFalse(compare.is_enabled())
+        self.row_button(0, "pick").click()
+        self.row_button(1, "pick").click()
+        compare.click()
+        self.assertEqual(self.code(), b)
+        deltas = self.driver.execute_script(
+            "const o = {}; for (const e of document.querySelectorAll('[data-delta]'))"
+            " if (!e.hidden) o[e.dataset.delta] = e.textContent; return o;")
+        diff = json.loads(tool("--json", "--diff", "--from-code", a, b).stdout)[1]["diff"]
+        want = {}
+        for k, v in diff.items():
+            if not k.startswith(("Lbl_", "Chk_")) or k == "Lbl_Class":
+                continue
+            for i, e in enumerate(v if isinstance(v, list) else [v]):
+                if e is not None and e != 0:
+                    want[f"{k}.{i}" if isinstance(v, list) else k] = e
+        self.assertTrue(want)
+        self.assertEqual({k: float(t.lstrip("▲▼")) for k, t in deltas.items()}, want)
+        self.assertEqual(self.el('[data-action="pin"]').get_attribute("aria-pressed"), "true")
+
+    def test_side_by_side_marks_the_best_of_each_figure(self):
+        codes = self.open_side(BUILDS[1:4])
+        table = self.el("table[data-builds-side]")
+        self.assertTrue(table.is_displayed())
+        self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, "thead th[scope=col]")), 4)
+        cells = self.side_cells()
+        objs = json.loads(tool("--json", "--from-code", *codes).stdout)
+        for key, col in cells.items():
+            name, _, index = key.partition(".")
+            want = [o[name][int(index)] if index else o[name] for o in objs]
+            if name.startswith("Chk_"):
+                want = ["✓" if w == 1 else "–" for w in want]
+            self.assertEqual([c["value"] for c in col], want, key)
+        # The level-99 build has the most LIFE; the level and boxes are
+        # choices, marked on no side.
+        self.assertEqual([c["best"] for c in cells["Lbl_LIFE"]], [True, False, False])
+        self.assertFalse(any(c["best"] for c in cells["Lbl_LV"] + cells["Chk_Bonus.0"]))
+        # Finding: the level-99 build, with no equipment, was marked best at
+        # LIFE with equipment, in a cell showing nothing.
+        self.assertEqual(cells["Lbl_RealLife"][0]["value"], "")
+        self.assertFalse(cells["Lbl_RealLife"][0]["best"])
+        # Against the first build: its own column shows no change.
+        self.assertEqual([c["delta"] is None for c in cells["Lbl_LV"]], [True, False, False])
+        self.assertTrue(all(c["shown"] for c in cells["Lbl_LIFE"]))
+
+
+    def test_the_list_as_one_link_opens_as_the_same_list(self):
+        codes = self.codes_of(BUILDS[1:3])
+        self.open("set;" + ";".join(codes))
+        self.el('[data-builds-action="add-set"]').click()
+        self.type_field(0, "name", "名前; 1")
+        self.type_field(1, "note", "a=b%c")
+        before = self.rows()
+        self.el('[data-builds-action="link"]').click()
+        address = self.el("[data-builds-link]").get_attribute("value")
+        fragment = address.split("#", 1)[1]
+        self.assertTrue(fragment.startswith("set;"))
+        self.driver.execute_script("localStorage.clear()")
+        self.open(fragment)
+        self.el('[data-builds-action="add-set"]').click()
+        self.assertEqual(self.rows(), before)
+
+
+    def test_the_list_is_reached_and_named_for_the_keyboard_and_a_screen_reader(self):
+        self.open_side(BUILDS[1:3])
+        self.type_field(0, "name", "終盤")
+        d = self.driver
+        self.assertEqual(self.el("#builds h2").text, self.el("[data-builds-list]").accessible_name)
+        # Every button of a row names its row.
+        labels = [b.get_attribute("aria-label") for b in
+                  d.find_elements(By.CSS_SELECTOR, '[data-build-row="0"] [data-build-action]')]
+        self.assertEqual(len(labels), 5)
+        self.assertTrue(all(label.endswith(" 終盤") for label in labels), labels)
+        # Tab walks from the list's first button through a row's fields and
+        # buttons, none skipped.
+        d.execute_script("document.querySelector('[data-builds-action=\"add\"]').focus()")
+        seen = []
+        for _ in range(40):
+            ActionChains(d).send_keys(Keys.TAB).perform()
+            seen.append(d.execute_script(
+                "const e = document.activeElement; return e.closest('[data-build-row]') ?"
+                " e.closest('[data-build-row]').dataset.buildRow + ':' +"
+                " (e.dataset.buildAction || e.dataset.buildField) : null"))
+        self.assertIn("0:pick", seen)
+        self.assertLess(seen.index("0:name"), seen.index("0:note"))
+        self.assertLess(seen.index("0:note"), seen.index("0:remove"))
+        self.assertIn("1:open", seen)
+        # The side-by-side view is a table with a caption and headers.
+        table = self.el("table[data-builds-side]")
+        self.assertTrue(table.find_element(By.TAG_NAME, "caption").text)
+        self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, "tbody th[scope=row]")),
+                         len(table.find_elements(By.CSS_SELECTOR, "tbody tr")))
+        self.assertEqual(len(table.find_elements(By.CSS_SELECTOR, "thead th[scope=col]")), 3)
+
+    def test_a_set_made_under_chosen_settings_reads_as_the_tool_reads_it(self):
+        values = [dict(cls=1, lv=30, add=(10, 5, 20, 30)), dict(cls=0, lv=12, add=(3, 3, 3, 3))]
+        codes = []
+        for i, v in enumerate(values):
+            r = tool("--code", str(char_file(self.tmp, f"cp{i}.st", **v)), settings=self.cp932)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            codes.append(r.stdout.strip())
+        self.open()
+        self.use_settings(self.cp932)
+        # Codes without the tag of a class table were made under the sample
+        # settings, as a build's link without one.
+        self.open("set;" + ";".join(codes))
+        self.assertTrue(self.el("[data-builds-other-settings]").is_displayed())
+        self.press('[data-builds-action="add-set"]')
+        rows = self.rows()
+        objs = json.loads(tool("--json", "--from-code", *codes, settings=self.cp932).stdout)
+        for row, obj in zip(rows, objs):
+            self.assertEqual(row["figures"], {k: obj[k] for k in LIST_FIGURES})
+        self.press('[data-builds-action="link"]')
+        fragment = self.el("[data-builds-link]").get_attribute("value").split("#", 1)[1]
+        self.assertIn(";classes=", fragment)
+        self.open(fragment)
+        self.assertFalse(self.el("[data-builds-other-settings]").is_displayed())
+        self.press('[data-builds-action="decline"]')
+        # Back on the sample settings, the list is worked out under them, and
+        # the set link says it was made under others.
+        self.back_to_sample()
+        objs = json.loads(tool("--json", "--from-code", *codes).stdout)
+        for row, obj in zip(self.rows(), objs):
+            self.assertEqual(row["figures"], {k: obj[k] for k in LIST_FIGURES})
+        self.open(fragment)
+        self.assertTrue(self.el("[data-builds-other-settings]").is_displayed())
+
+class BuildListPhoneTest(BuildListCase):
+    """The side-by-side view on a phone (as PhoneTest holds it): one build's
+    column at a time, chosen by its selector, with its changes against the
+    chosen base."""
+    width, height = 390, 844
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        cls.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                   {"enabled": True, "maxTouchPoints": 5})
+
+    # A finger's tap, as the phone's tests tap.
+    rect = PhoneTest.rect
+    press = PhoneTest.tap
+
+    def test_one_column_at_a_time_with_its_changes_against_the_base(self):
+        codes = self.open_side(BUILDS[1:4])
+        # Finding: a build without a name, shown by its code, widened the
+        # phone's page past its screen, and taps missed their buttons.
+        self.assertEqual(self.driver.execute_script("return window.innerWidth"), 390)
+        cells = self.side_cells()
+        self.assertEqual([c["shown"] for c in cells["Lbl_LIFE"]], [False, True, False])
+        Select(self.el("[data-builds-column]")).select_by_value("2")
+        cells = self.side_cells()
+        self.assertEqual([c["shown"] for c in cells["Lbl_LIFE"]], [False, False, True])
+        diff = json.loads(tool("--json", "--diff", "--from-code", codes[0], codes[2]).stdout)
+        self.assertEqual(float(cells["Lbl_LIFE"][2]["delta"].lstrip("▲▼")),
+                         diff[1]["diff"]["Lbl_LIFE"])
+        # Another base: the changes are against it.
+        Select(self.el("[data-builds-base]")).select_by_value("1")
+        cells = self.side_cells()
+        diff = json.loads(tool("--json", "--diff", "--from-code", codes[1], codes[2]).stdout)
+        self.assertEqual(float(cells["Lbl_LIFE"][2]["delta"].lstrip("▲▼")),
+                         diff[1]["diff"]["Lbl_LIFE"])
+        self.assertIsNone(cells["Lbl_LIFE"][1]["delta"])
+        self.assertEqual(self.driver.execute_script("return window.innerWidth"), 390)
+
+    def swipe(self, dx):
+        x, y, w, h = self.rect("table[data-builds-side] tbody")
+        start = {"x": x + w / 2, "y": y + 40}
+        end = {"x": start["x"] + dx, "y": start["y"] + 5}
+        for kind, points in (("touchStart", [start]), ("touchMove", [end]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
+        time.sleep(0.05)
+
+    def test_a_sideways_swipe_shows_the_next_column(self):
+        self.open_side(BUILDS[1:4])
+        self.driver.execute_script(
+            "document.querySelector('table[data-builds-side]').scrollIntoView()")
+        shown = lambda: [c["shown"] for c in self.side_cells()["Lbl_LIFE"]]
+        self.assertEqual(shown(), [False, True, False])
+        self.swipe(-150)
+        self.assertEqual(shown(), [False, False, True])
+        self.swipe(-150)  # no column after the last
+        self.assertEqual(shown(), [False, False, True])
+        # A swipe to the right goes to the previous column, not back a page.
+        self.swipe(150)
+        self.assertTrue(self.driver.current_url.startswith(self.url))
+        self.swipe(150)
+        self.assertEqual(shown(), [True, False, False])
+        self.assertEqual(self.el("[data-builds-column]").get_attribute("value"), "0")
+        # Escape in the view closes it.
+        self.el("[data-builds-base]").send_keys(Keys.ESCAPE)
+        self.assertFalse(self.el("#builds-side").is_displayed())
+
+
 @contextlib.contextmanager
 def serve(folder):
     handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(folder))
