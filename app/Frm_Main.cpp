@@ -239,6 +239,10 @@ void Frm_Main::LoadEntry(const CharFileTexts& texts) {
   RunAction([this, &texts] { editor_.LoadTexts(texts); });
 }
 
+void Frm_Main::ApplyEntry(const BuildEntry& entry) {
+  RunAction([this, &entry] { editor_.ApplyEntry(entry); });
+}
+
 void Frm_Main::M_SAVE_Click() {
   const std::optional<std::string> path = dialogs_.AskSavePath();
   if (!path) return;

@@ -104,6 +104,9 @@ class Frm_Main final : public QMainWindow, private SheetView {
   // The entry dialog's OK: the seventeen values of a character file, loaded
   // as the Load command loads them, as one undo step.
   void LoadEntry(const CharFileTexts& texts);
+  // A typed build (the entry dialog's fields, its name and note) applied as
+  // the editor applies one: one undo step, or a refusal that changes nothing.
+  void ApplyEntry(const BuildEntry& entry);
 
   // Runs a load (a file, a pasted build) on the sheet with the window's
   // notifier, as one action: a refusal leaves the sheet as it was, a build

@@ -356,6 +356,8 @@ BuildEntry EntryDialog::Entry() const {
     e.life_boxes[q] = life_boxes_[q]->isChecked();
   }
   for (EntryField f : kNumberFields) EntryText(e, f) = fields_[Index(f)]->Text().toStdString();
+  e.name = name_->text().toStdString();
+  e.note = note_->text().toStdString();
   return e;
 }
 
@@ -420,15 +422,10 @@ EntryDialog* EntryOpener::Open(EntryField focus) {
   auto* dialog = new EntryDialog(window_.sheet(), &window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog_ = dialog;
+  // The values, the name and the note, as the editor applies a typed
+  // build: one step.
   connect(dialog, &QDialog::accepted, this, [this, dialog] {
-    const std::optional<CharFileTexts>& texts = dialog->Check().texts;
-    if (!texts) return;
-    // The values as LoadEntry loads them, then the name and the note: one step.
-    window_.LoadAsOneStep([&texts, dialog](Sheet& sheet, Notifier& notify) {
-      const LoadResult result = LoadCharTexts(sheet, *texts, notify);
-      if (result.ok) sheet.SetBuildLabel(dialog->Name(), dialog->Note());
-      return result;
-    });
+    if (dialog->Check().texts) window_.ApplyEntry(dialog->Entry());
   });
   // The keyboard goes back to the window, also where no window manager (or
   // the offscreen platform) hands it back on its own.

@@ -74,7 +74,12 @@ BuildEditor::Applied BuildEditor::ApplyEntry(const BuildEntry& entry) {
   applied.check = PreviewEntry(entry);
   if (applied.check.ok && applied.check.texts) {
     const SheetState before = sheet_.State();
-    LoadTexts(*applied.check.texts);
+    const CharFileTexts& texts = *applied.check.texts;
+    Load([&](Sheet& s, Notifier& n) {
+      const LoadResult result = LoadCharTexts(s, texts, n);
+      if (result.ok) s.SetBuildLabel(LabelText(entry.name), LabelText(entry.note));
+      return result;
+    });
     applied.changed = !(sheet_.State() == before);
   }
   return applied;

@@ -57,8 +57,9 @@ class BuildEditor {
   bool SetBox(ControlId box, bool taken);
 
   // A typed build, checked as the entry dialog checks it and, when it can be
-  // applied, loaded as its OK loads it. The check says why a build was
-  // refused; a refused build leaves the sheet as it was.
+  // applied, loaded as its OK loads it, with its name and note, as one step.
+  // The check says why a build was refused; a refused build leaves the sheet
+  // as it was.
   struct Applied {
     EntryCheck check;
     bool changed = false;

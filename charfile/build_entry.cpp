@@ -304,6 +304,8 @@ BuildEntry EntryOf(const SheetState& s) {
   e.totals = s.Lbl_Status;
   for (size_t i = 0; i < 3; ++i) e.bonuses[i] = s.Lbl_Enchant[i];
   e.bonuses[3] = s.Lbl_ManaHeal;
+  e.name = s.BuildName;
+  e.note = s.BuildNote;
   return e;
 }
 

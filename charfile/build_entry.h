@@ -56,6 +56,10 @@ struct BuildEntry {
   // caption is kept exactly ("+2.5" stays "+2.5"); any other is read as a
   // number and written as the step writes it.
   std::array<std::string, 4> bonuses;
+  // The build's name and note as typed; applied as the file will give them
+  // back (LabelText), and no part of the build's figures.
+  std::string name;
+  std::string note;
 };
 
 // The number fields, in the order the entry dialog visits them: every field

@@ -208,7 +208,11 @@ class BuildList {
   }
 
   Add() {
-    this.rows.push({code: this.page.view.code, name: this.DefaultName(), note: ''});
+    // The build's own name and note, where it has them (a file loaded, or
+    // typed below the sheet).
+    const inputs = this.page.view.inputs;
+    this.rows.push({code: this.page.view.code, name: inputs['Build.Name'] || this.DefaultName(),
+                    note: inputs['Build.Note'] || ''});
     this.Write();
     this.Refresh();
     // The new row's name, ready to be typed over.

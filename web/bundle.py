@@ -85,6 +85,7 @@ def main() -> None:
         "BUILDS": builds_markup.section(meta).html(),
         "NO_CORE": markup.escape(t["noCore"]),
         "NO_SCRIPT": markup.escape(t["noScript"]),
+        "LABEL": sheet_markup.label_fields(meta).html(),
         "OTHER_SETTINGS": markup.escape(t["otherSettings"]),
         "DROP": markup.escape(t["drop"]),
         "OK": markup.escape(t["ok"]),

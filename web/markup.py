@@ -200,6 +200,20 @@ def sheet(meta):
     return out
 
 
+def label_fields(meta):
+    """The build's name and note, below the sheet: saved in its file, as the
+    entry dialog types them."""
+    inputs = meta["inputs"]
+    el = El("div", {"id": "label", "class": "label-fields"})
+    for key in meta["labels"]:
+        name = inputs[key]["name"]
+        el.append(El("label", {"class": "label-field"}).append(
+            El("span", {}, name),
+            El("input", {"type": "text", "data-key": key, "autocomplete": "off",
+                         "aria-label": name, "class": "field"})))
+    return el
+
+
 def field(f, key, inputs):
     if f["kind"] == "name":
         el = El("select", {"data-key": key})

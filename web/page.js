@@ -92,7 +92,8 @@ class Page {
     for (const el of document.querySelectorAll('[data-refusal]')) {
       this.refusals.set(el.getAttribute('data-refusal'), el);
     }
-    for (const input of document.querySelectorAll('#sheet input[data-key], #sheet select[data-key]')) {
+    for (const input of document.querySelectorAll(
+        '#sheet input[data-key], #sheet select[data-key], #label input[data-key]')) {
       this.inputs.set(input.getAttribute('data-key'), input);
     }
     this.levelRange = document.querySelector('#sheet input[data-level]');

@@ -95,6 +95,13 @@ std::optional<BuildEntry> TypedEntry(const JsonValue& fields, const SheetState& 
       continue;
     }
     bool known = false;
+    // The build's name and note, typed as text.
+    for (const LabelKey& k : LabelKeys()) {
+      if (name != LabelInputKey(k)) continue;
+      if (value.kind() != JsonValue::Kind::String) return std::nullopt;
+      (&k == &LabelKeys()[0] ? e.name : e.note) = *fields.Text(name);
+      known = true;
+    }
     for (EntryField f : kNumberFields) {
       if (name != InputKey(f)) continue;
       if (value.kind() != JsonValue::Kind::String) return std::nullopt;
@@ -727,6 +734,7 @@ class Page {
     out.Key("inputs").Open().Member(InputKey(EntryField::Class), e.class_index);
     for (EntryField f : kNumberFields) out.Member(InputKey(f), EntryText(e, f));
     for (const BoxInput& b : BoxInputs()) out.Member(b.key, ValueIn(s, b.id) == 1);
+    for (const LabelKey& k : LabelKeys()) out.Member(LabelInputKey(k), s.*k.text);
     out.Close();
 
     out.Key("classes").OpenList();

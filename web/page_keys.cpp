@@ -14,6 +14,10 @@ std::string InputKey(const CharFileKey& k) {
   return std::string(k.section) + "." + k.key;
 }
 
+std::string LabelInputKey(const LabelKey& k) {
+  return std::string(k.section) + "." + k.key;
+}
+
 std::string InputKey(EntryField field) {
   return InputKey(CharFileKeys()[EntryKeyPlace(field)]);
 }

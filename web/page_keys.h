@@ -20,6 +20,8 @@ std::string Key(ControlId id);
 // A character file's key as the page names its input: "Status.STR".
 std::string InputKey(const CharFileKey& k);
 std::string InputKey(EntryField field);
+// The input of the build's name or note: "Build.Name", "Build.Note".
+std::string LabelInputKey(const LabelKey& k);
 
 // The boxes' keys, with the box each fills in an entry.
 struct BoxInput {

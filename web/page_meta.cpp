@@ -111,6 +111,13 @@ json MetaJson() {
   }
   for (const BoxInput& b : BoxInputs())
     inputs[b.key] = {{"control", Key(b.id)}, {"name", FigureLabel(b.id)}};
+  // The build's name and note, as the entry dialog types them.
+  json labels = json::array();
+  for (const LabelKey& k : LabelKeys()) {
+    const char* word = &k == &LabelKeys()[0] ? texts::kEntryNameLabel : texts::kEntryNoteLabel;
+    inputs[LabelInputKey(k)] = {{"control", nullptr}, {"name", word}};
+    labels.push_back(LabelInputKey(k));
+  }
 
   const json page_texts = {
       {"load", texts::kWebLoad},
@@ -182,6 +189,7 @@ json MetaJson() {
           {"layout", layout},
           {"client", {kClientWidthTwips, kClientHeightTwips}},
           {"levels", {kLowestLevel, kHighestLevel}},
+          {"labels", labels},
           {"entry", entry},
           {"plan", PlanMeta()},
           {"list", list},

@@ -189,4 +189,27 @@ TEST(BuildEditorTest, HistoryKeepsItsNewestSteps) {
 }
 
 }  // namespace
+// A typed build's name and note are applied with it, as one step, in the
+// form a file gives them back; a name alone is a step too.
+TEST(BuildEditorTest, TypedNameAndNoteAreOneStepWithTheBuild) {
+  EditorFixture f;
+  BuildEditor& e = f.editor();
+  BuildEntry typed = EntryOf(e.State());
+  EntryText(typed, EntryField::Level) = "12";
+  typed.name = "Levelling";
+  typed.note = "to 40\nthen VIT";
+  EXPECT_TRUE(e.ApplyEntry(typed).changed);
+  EXPECT_EQ(e.UndoCount(), 1u);
+  EXPECT_EQ(e.State().Lbl_LV, "12");
+  EXPECT_EQ(e.State().BuildName, "Levelling");
+  EXPECT_EQ(e.State().BuildNote, "to 40 then VIT");  // one line, as a file keeps it
+  BuildEntry renamed = EntryOf(e.State());
+  renamed.name = "End build";
+  EXPECT_TRUE(e.ApplyEntry(renamed).changed);
+  EXPECT_EQ(e.UndoCount(), 2u);
+  EXPECT_TRUE(e.Undo());
+  EXPECT_EQ(e.State().BuildName, "Levelling");
+  EXPECT_FALSE(e.ApplyEntry(EntryOf(e.State())).changed);
+}
+
 }  // namespace orrinwick::testing

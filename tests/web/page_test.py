@@ -539,6 +539,38 @@ class FilesTest(PageCase):
                 time.sleep(0.2)
                 self.assertEqual(saved.read_bytes(), ref.read_bytes())
 
+    def test_a_name_and_note_typed_on_the_page_ride_in_the_saved_file(self):
+        # The build's name and note typed below the sheet: one undo step,
+        # written in the saved file's own section, read back by Load.
+        self.open()
+        f = self.el('[data-key="Build.Name"]')
+        f.send_keys("Levelling")
+        f.send_keys(Keys.TAB)
+        note = self.driver.switch_to.active_element
+        self.assertEqual(note.get_attribute("data-key"), "Build.Note")
+        note.send_keys("to 40")
+        note.send_keys(Keys.TAB)
+        view = self.driver.execute_script("return window.orrinwickPage.view")
+        self.assertEqual((view["inputs"]["Build.Name"], view["inputs"]["Build.Note"], view["undo"]),
+                         ("Levelling", "to 40", 2))
+        for old in self.downloads.iterdir():
+            old.unlink()
+        self.el('[data-action="save"]').click()
+        saved = self.downloads / "orrinwick.st"
+        WebDriverWait(self.driver, 10).until(lambda d: saved.exists() and saved.stat().st_size)
+        time.sleep(0.2)
+        self.assertIn(b"[Build]\r\nName=Levelling\r\nNote=to 40\r\n", saved.read_bytes())
+        r = tool("--json", str(saved))
+        self.assertEqual(json.loads(r.stdout)[0]["name"], "Levelling")
+        copy = self.tmp / "named.st"
+        copy.write_bytes(saved.read_bytes())
+        self.open()
+        self.assertEqual(self.el('[data-key="Build.Name"]').get_attribute("value"), "")
+        self.el('[data-key="load"]').send_keys(str(copy))
+        WebDriverWait(self.driver, 10).until(lambda d: self.el(
+            '[data-key="Build.Name"]').get_attribute("value") == "Levelling")
+        self.assertEqual(self.el('[data-key="Build.Note"]').get_attribute("value"), "to 40")
+
     def test_refused_files_and_codes_say_why_and_change_nothing(self):
         not_char = write_file(self.tmp, "settings-copy.st", "[Class]\nClass-00=x\n")
         newer = write_file(self.tmp, "newer.st", "[Quillmarsh]\nVersion=2\n")
