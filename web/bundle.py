@@ -31,6 +31,7 @@ import html as markup
 import json
 import pathlib
 import re
+import subprocess
 import zlib
 
 import markup as sheet_markup
@@ -38,6 +39,17 @@ import markup as sheet_markup
 
 def digest(text: str) -> str:
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def compact(script: str) -> str:
+    """The page's own script as the browser needs it: without its lines of
+    comment and its indentation (a third of its bytes). Only whole lines go,
+    so nothing within a string can be cut: the script has no string that
+    runs over a line."""
+    lines = script.split("\n")
+    assert all(line.count("`") % 2 == 0 for line in lines), "a template spans lines"
+    return "\n".join(line.strip() for line in lines
+                     if line.strip() and not line.strip().startswith("//"))
 
 
 def with_start_view(items, view, texts):
@@ -88,6 +100,7 @@ def main() -> None:
     ap.add_argument("--start", required=True,
                     help="the binding's answer to the start-up request "
                          "(orrinwick_page_meta --start's output)")
+    ap.add_argument("--zopfli", default="zopfli", help="the zopfli program (Debian's zopfli)")
     ap.add_argument("--dir", required=True, help="the folder of page.html, page.css, page.js")
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
@@ -100,12 +113,17 @@ def main() -> None:
     style = "\n" + (d / "page.css").read_text(encoding="utf-8") + sheet_markup.placement_style(meta)
     core = pathlib.Path(a.core).read_text(encoding="utf-8")
     # zlib's format, as DecompressionStream('deflate') takes it: the format
-    # every browser with DecompressionStream has had from the first.
-    wasm = base64.b64encode(zlib.compress(pathlib.Path(a.wasm).read_bytes(), 9)).decode()
-    early = "\n" + (d / "early.js").read_text(encoding="utf-8")
-    start = "\n" + (d / "start.js").read_text(encoding="utf-8")
-    script = ("\n" + core + "\n(() => {\n" + (d / "page.js").read_text(encoding="utf-8") +
-              "})();\n")
+    # every browser with DecompressionStream has had from the first. Zopfli
+    # writes it a sixteenth smaller than zlib's best, and any inflater reads it.
+    raw = pathlib.Path(a.wasm).read_bytes()
+    packed = subprocess.run([a.zopfli, "--zlib", "-c", a.wasm], check=True,
+                            capture_output=True).stdout
+    assert zlib.decompress(packed) == raw, "zopfli's output does not inflate to the core"
+    wasm = base64.b64encode(packed).decode()
+    early = "\n" + compact((d / "early.js").read_text(encoding="utf-8"))
+    start = "\n" + compact((d / "start.js").read_text(encoding="utf-8"))
+    script = ("\n" + core + "\n(() => {\n" + compact((d / "page.js").read_text(encoding="utf-8")) +
+              "\n})();\n")
     # No text may end its element early.
     assert all("</script" not in t.lower() for t in (early, start, script)) and "</style" not in style.lower()
     csp = "; ".join([
