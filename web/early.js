@@ -30,7 +30,7 @@
   const kept = [];
   window.orrinwickEarly = kept;
   const keep = (e) => {
-    if (window.orrinwickEarly !== kept || !e.isTrusted) return;
+    if (window.orrinwickEarly !== kept) return;
     const t = e.target;
     if (!(t instanceof Element)) return;
     const entry = {type: e.type, target: t};

@@ -833,6 +833,10 @@ class StartTest(PageCase):
                 f.send_keys(text + Keys.TAB)
             return act
 
+        def scripted_click(selector):
+            return lambda: self.driver.execute_script(
+                "document.querySelector(arguments[0]).click()", selector)
+
         def undo_key():
             self.el("main").click()
             self.el("body").send_keys(Keys.CONTROL, "z")
@@ -844,6 +848,8 @@ class StartTest(PageCase):
             ("a_step_and_a_box", "", [click(steps), click('[data-key="Bonus5.Hell"]')], "2", True,
              2),
             ("steps_and_undo", "", [click(steps), click(steps), undo_key], "2", False, 1),
+            # A click given by a script (an assistive tool's, say) is kept too.
+            ("scripted_clicks", "", [scripted_click(steps)] * 2, "3", False, 2),
             # Loading the address's build may count as a step of its own.
             ("steps_on_an_address_build", lv7, [click(steps)] * 2, "9", False, None),
         ]
