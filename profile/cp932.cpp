@@ -24,6 +24,11 @@ static_assert(std::is_sorted(std::begin(kCp932EncodeExceptions), std::end(kCp932
                                return a.code_point < b.code_point;
                              }));
 
+// The character of the pair in the table's row, at its second byte's place.
+char16_t PairAt(unsigned row, unsigned trail) {
+  return static_cast<char16_t>((kCp932PairsHigh[row][trail] << 8) | kCp932PairsLow[row][trail]);
+}
+
 bool ByCodePoint(const Cp932Entry& a, const Cp932Entry& b) {
   return a.code_point < b.code_point;
 }
@@ -42,7 +47,7 @@ const std::vector<Cp932Entry>& EncodeTable() {
       const unsigned char row = kCp932LeadRow[b - 0x80];
       if (row == kNoRow) continue;
       for (unsigned t = kCp932TrailFirst; t <= kCp932TrailLast; ++t) {
-        const char16_t cp = kCp932Pairs[row][t - kCp932TrailFirst];
+        const char16_t cp = PairAt(row, t - kCp932TrailFirst);
         if (cp != kNoChar) readings.push_back({cp, static_cast<std::uint16_t>((b << 8) | t)});
       }
     }
@@ -83,7 +88,7 @@ Cp932Char Cp932CharAt(std::string_view bytes, std::size_t i) {
   if (row == kNoRow || i + 1 >= bytes.size()) return {};
   const auto t = static_cast<unsigned char>(bytes[i + 1]);
   if (t < kCp932TrailFirst || t > kCp932TrailLast) return {};
-  const char16_t cp = kCp932Pairs[row][t - kCp932TrailFirst];
+  const char16_t cp = PairAt(row, t - kCp932TrailFirst);
   if (cp == kNoChar) return {};
   return {cp, 2};
 }

@@ -780,14 +780,52 @@ function NoCore() {
   document.getElementById('no-core').hidden = false;
 }
 
+// The markup shows the start-up build (the sample settings, no address),
+// written from the core's own answer when the page was bundled: a start that
+// agrees with it has nothing to write, only the address to follow. False
+// when it does not agree: the page then starts as it would with no such
+// markup.
+function StartAsMarked(page) {
+  const answer = page.core.call('start');
+  if (!answer.ok || answer.messages.length ||
+      JSON.stringify(answer.view) !== JSON.stringify(page.meta.start)) {
+    return false;
+  }
+  page.view = answer.view;
+  // What showing a view does beside writing the figures: their names for a
+  // screen reader and the keyboard's stops, the list's figures.
+  for (const [key, el] of page.captions) page.NameFigure(el, answer.view.captions[key]);
+  if (page.builds) page.builds.Refresh();
+  page.FollowAddress(answer.view.link);
+  return true;
+}
+
+// What the player gave before the page answered (early.js), each applied
+// once and in order, through the page's own handlers, with the control's
+// value as it was at that moment.
+function ApplyEarly(kept) {
+  for (const e of kept) {
+    const t = e.target;
+    if (!t.isConnected) continue;
+    if (e.type === 'click') {
+      t.click();
+    } else if (e.type === 'keydown') {
+      t.dispatchEvent(new KeyboardEvent('keydown', {
+        key: e.key, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey,
+        altKey: e.altKey, bubbles: true, cancelable: true,
+      }));
+    } else {
+      if ('checked' in e) t.checked = e.checked;
+      if ('index' in e) t.selectedIndex = e.index;
+      if ('value' in e) t.value = e.value;
+      t.dispatchEvent(new Event(e.type, {bubbles: true}));
+    }
+  }
+}
+
 // The core was compiled from the page's own bytes (start.js); the loader is
-// given the instance, so it fetches nothing. This script runs as the browser
-// reaches it, before it first draws the page; when the core is compiled by
-// then, it is instantiated at once (not through a promise of its own) and
-// every step to the figures written runs before that first drawing, so the
-// page shows with its figures rather than empty and then filled in.
-window.orrinwickCompiled.catch(NoCore);
-if (typeof WebAssembly === 'object') {
+// given the instance, so it fetches nothing.
+function Run() {
   OrrinwickCore({
     instantiateWasm(imports, receive) {
       window.orrinwickCompiled
@@ -804,21 +842,55 @@ if (typeof WebAssembly === 'object') {
     // The address as opened, before the start-up's build takes its place.
     const opened = location.hash;
     page.Find();
-    page.Start(page.StoredSettings());
+    const kept = page.StoredSettings();
+    const marked = !kept && StartAsMarked(page);
+    if (!marked) page.Start(kept);
     page.OpenAddress(opened);
+    const root = document.documentElement;
+    const rewritten = !marked || page.view.code !== page.meta.start.code;
+    root.removeAttribute('data-replacing');
     window.orrinwickReadyAt = performance.now();
-    // What showing the figures does not need waits until they are shown (a
-    // frame later; at once in a page not shown): the controls' wiring and
-    // the address written.
-    const shown = (then) => document.hidden ? setTimeout(then, 0)
-                                            : requestAnimationFrame(() => setTimeout(then, 0));
-    shown(() => {
+    const answer = () => {
+      // What the player gave until now is applied once, by the handlers
+      // just wired; anything later goes to them directly.
+      const early = window.orrinwickEarly || [];
+      window.orrinwickEarly = null;
       page.Wire();
       page.ready = true;
-      // The sheet is no longer only its labels, and answers the player.
+      ApplyEarly(early);
+      // The sheet answers the player.
       document.getElementById('sheet').removeAttribute('aria-busy');
-      document.documentElement.setAttribute('data-ready', 'true');
+      root.setAttribute('data-ready', 'true');
       window.orrinwickPage = page;
-    });
+    };
+    // Figures written anew are drawn before the controls are wired.
+    if (rewritten) {
+      AfterDrawn(answer);
+    } else {
+      answer();
+    }
   }).catch(NoCore);
+}
+
+// Runs `then` once the page as it stands has been drawn: a frame later, at
+// once in a page not shown.
+function AfterDrawn(then) {
+  if (document.hidden) {
+    setTimeout(then, 0);
+  } else {
+    requestAnimationFrame(() => setTimeout(then, 0));
+  }
+}
+
+// The sheet, with the start-up build's figures, is in the markup before this
+// script and the core's bytes: the core is started once the browser has first
+// drawn it (on a slow link, long drawn by the time this script arrives), so
+// that the first drawing waits for none of it.
+window.orrinwickCompiled.catch(NoCore);
+if (typeof WebAssembly === 'object') {
+  if (performance.getEntriesByType('paint').length) {
+    Run();
+  } else {
+    AfterDrawn(Run);
+  }
 }

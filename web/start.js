@@ -1,6 +1,7 @@
-// Starts compiling the core as soon as its bytes are in the document, while
-// the browser still reads the sheet's markup and the larger script that
-// follow (the core's loader and the page). The WebAssembly is in the page
+// Starts compiling the core as soon as its bytes are in the document (after
+// the sheet's markup, so that a slow link shows the sheet first), while the
+// browser still reads the larger script that follows (the core's loader and
+// the page); the compiling goes on in the browser's own threads. The WebAssembly is in the page
 // itself, deflated and as base64 in an element no browser runs, so nothing is
 // fetched. A browser that cannot inflate or compile it gets a rejected
 // promise, never an exception: the page then says so in place of the sheet.

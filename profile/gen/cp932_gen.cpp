@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   PrintRows(values, 8, "    ");
   std::printf("};\n\n");
   std::printf(
-      "// The row of kCp932Pairs for each byte from 0x80 on that starts pairs, 0xFF for none.\n");
+      "// The row of the pair tables for each byte from 0x80 on that starts pairs, 0xFF for\n"
+      "// none.\n");
   std::printf("constexpr unsigned char kCp932LeadRow[128] = {\n");
   values.clear();
   for (int r : lead_row) values.push_back(Hex(r, 2));
@@ -183,19 +184,27 @@ int main(int argc, char** argv) {
   std::printf("};\n\n");
   std::printf("constexpr int kCp932TrailFirst = %s;\nconstexpr int kCp932TrailLast = %s;\n\n",
               Hex(kTrailFirst, 2).c_str(), Hex(kTrailLast, 2).c_str());
-  std::printf("// The character of each pair by its second byte, 0xFFFF for none.\n");
-  std::printf("constexpr char16_t kCp932Pairs[%zu][%d] = {\n", rows.size(),
-              kTrailLast - kTrailFirst + 1);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    int lead = 0;
-    while (lead_row[lead] != static_cast<int>(r)) ++lead;
-    std::printf("    // %s\n    {\n", Hex(0x80 + lead, 2).c_str());
-    values.clear();
-    for (char32_t cp : rows[r]) values.push_back(Hex(cp, 4));
-    PrintRows(values, 8, "        ");
-    std::printf("    },\n");
+  // Each pair's character as two tables, its high bytes and its low bytes:
+  // the high bytes of a row are much alike, and so pack far smaller (the
+  // browser's page carries the table) than the characters whole would.
+  std::printf(
+      "// The character of each pair by its second byte, 0xFFFF for none: its high\n"
+      "// byte in kCp932PairsHigh, its low byte in kCp932PairsLow.\n");
+  for (const char* half : {"High", "Low"}) {
+    const bool high = half[0] == 'H';
+    std::printf("constexpr unsigned char kCp932Pairs%s[%zu][%d] = {\n", half, rows.size(),
+                kTrailLast - kTrailFirst + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      int lead = 0;
+      while (lead_row[lead] != static_cast<int>(r)) ++lead;
+      std::printf("    // %s\n    {\n", Hex(0x80 + lead, 2).c_str());
+      values.clear();
+      for (char32_t cp : rows[r]) values.push_back(Hex(high ? cp >> 8 : cp & 0xFF, 2));
+      PrintRows(values, 12, "        ");
+      std::printf("    },\n");
+    }
+    std::printf("};\n\n");
   }
-  std::printf("};\n\n");
   std::printf(
       "// Where iconv writes a code point from 0x80 on otherwise than as the\n"
       "// smallest byte or pair (first byte high) above that reads as it, in\n"

@@ -10,6 +10,7 @@ window's Save writes (web_save_reference), both from the native build.
 import argparse
 import contextlib
 import functools
+import html
 import http.server
 import json
 import os
@@ -1482,6 +1483,187 @@ class PlanTest(PageCase):
         shows(51)
         chart.send_keys(Keys.END)
         shows(99)
+
+
+class StartTest(PageCase):
+    """The first drawing: the start-up build's figures are in the markup, an
+    address or a kept settings file replaces them without a wrong one ever
+    shown, and what the player gives before the core is ready is applied
+    once it is."""
+
+    # Installed before the page's scripts: at every frame the browser draws,
+    # the captions then in sight (by their computed style), and each
+    # figure's first paint against the first contentful paint.
+    WATCH = """
+    window.watchFrames = [];
+    window.watchPaints = new Map();
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) {
+        if (e.element && !window.watchPaints.has(e.element)) window.watchPaints.set(e.element, e.renderTime);
+      }
+    }).observe({type: 'element', buffered: true});
+    const frame = () => {
+      const shown = {};
+      for (const e of document.querySelectorAll('[data-caption]')) {
+        if (getComputedStyle(e).visibility === 'visible') shown[e.dataset.caption] = e.textContent;
+      }
+      window.watchFrames.push(shown);
+      if (document.documentElement.dataset.ready !== 'true') requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    """
+
+    # Holds the core's compiling until the test lets it go.
+    HOLD = """
+    const compile = WebAssembly.compileStreaming.bind(WebAssembly);
+    WebAssembly.compileStreaming = (source) => new Promise((resolve) => {
+      window.releaseCore = () => resolve(compile(source));
+    });
+    """
+
+    @contextlib.contextmanager
+    def on_new_document(self, source):
+        d = self.driver
+        hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+        try:
+            yield
+        finally:
+            d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", hook)
+
+    def start_code(self):
+        return tool("--code", str(char_file(self.tmp, "start.st"))).stdout.strip()
+
+    def test_the_markup_holds_the_start_up_figures(self):
+        d = self.driver
+        self.open()
+        inputs, classes, level = d.execute_script(
+            "const v = window.orrinwickPage.view; return [v.inputs, v.classes, v.values.HScr_LV]")
+        code = self.start_code()
+        # The file as the browser reads it, before any script has run.
+        text = self.page.read_text(encoding="utf-8")
+        got = {m.group(1): html.unescape(m.group(2)) for m in re.finditer(
+            r'<span [^>]*data-caption="([^"]+)"[^>]*>([^<]*)</span>', text)}
+        self.assertEqual(got, expected_captions(tool_json(code)))
+        self.assertIn(f'data-start-code="{code}"', text)
+        fields = {m.group(1): html.unescape(m.group(2)) for m in re.finditer(
+            r'<input type="text" data-key="([^"]+)"[^>]*value="([^"]*)"', text)}
+        boxes = {m.group(1): " checked" in m.group(0) for m in re.finditer(
+            r'<input type="checkbox" data-key="([^"]+)"[^>]*>', text)}
+        self.assertEqual({**fields, **boxes},
+                         {k: v for k, v in inputs.items() if k != "Class.Class"})
+        self.assertEqual([html.unescape(o) for o in
+                          re.findall(r"<option[^>]*>([^<]*)</option>", text)], classes)
+        self.assertIn("<option selected>" + html.escape(classes[inputs["Class.Class"]]), text)
+        self.assertRegex(text, rf'<input type="range"[^>]*value="{level}"')
+        # The sheet is read before the core's bytes.
+        self.assertLess(text.index('<main id="sheet"'), text.index('id="core-wasm"'))
+        # And drawn whole: every figure first painted in the first paint.
+        with self.on_new_document(self.WATCH):
+            self.open()
+            # The browser reports paints once they are on screen.
+            first = d.execute_async_script(
+                "const done = arguments[0];"
+                "const check = () => {"
+                "  const fcp = performance.getEntriesByName('first-contentful-paint')[0];"
+                "  const figures = [...document.querySelectorAll('[elementtiming=\"figure\"]')]"
+                "      .filter((e) => e.textContent !== '');"
+                "  if (!fcp || !figures.every((e) => window.watchPaints.has(e))) {"
+                "    return setTimeout(check, 5);"
+                "  }"
+                "  done(figures.map((e) => [e.dataset.caption,"
+                "                           window.watchPaints.get(e) <= fcp.startTime]));"
+                "};"
+                "check();")
+        self.assertTrue(first)
+        self.assertEqual([k for k, at_first in first if not at_first], [])
+
+    def test_an_address_or_kept_settings_replace_the_start_up_figures_unseen(self):
+        other = tool("--code", str(char_file(self.tmp, "other.st", cls=2, lv=30,
+                                             add=(10, 20, 30, 27), life=(1, 1, 0)))).stdout.strip()
+        rows = [
+            ("address", other, None),
+            ("kept_settings", "", "cp932"),
+            ("address_and_kept_settings", "", "cp932_moved"),
+        ]
+        for name, fragment, settings in rows:
+            with self.subTest(case=name):
+                self.open()
+                if settings:
+                    self.use_settings(self.cp932)
+                    if settings == "cp932_moved":
+                        self.el('[data-action="step-up"][data-key="Status.LV"]').click()
+                        fragment = self.code()
+                with self.on_new_document(self.WATCH):
+                    self.open(fragment)
+                    frames = self.driver.execute_script("return window.watchFrames")
+                want = expected_captions(tool_json(self.code(), self.cp932 if settings else None))
+                self.assertEqual(self.captions(), want)
+                self.assertNotEqual(want, expected_captions(tool_json(self.start_code())))
+                # Every frame drawn shows the build's own figures or none.
+                self.assertTrue(frames)
+                wrong = [f for f in frames if any(want[k] != v for k, v in f.items())]
+                self.assertEqual(wrong, [])
+                self.assertIsNone(self.message())
+                if settings:
+                    self.back_to_sample()
+
+    def test_input_before_the_core_is_ready_is_applied_once(self):
+        steps = '[data-action="step-up"][data-key="Status.LV"]'
+        lv7 = tool("--code", str(char_file(self.tmp, "lv7.st", lv=7))).stdout.strip()
+
+        def click(selector):
+            return lambda: self.el(selector).click()
+
+        def typed(key, text):
+            def act():
+                f = self.el(f'[data-key="{key}"]')
+                f.send_keys(Keys.CONTROL, "a")
+                f.send_keys(text + Keys.TAB)
+            return act
+
+        def scripted_click(selector):
+            return lambda: self.driver.execute_script(
+                "document.querySelector(arguments[0]).click()", selector)
+
+        def undo_key():
+            self.el("main").click()
+            self.el("body").send_keys(Keys.CONTROL, "z")
+
+        # (name, address, actions before the core, level then, box ticked, undo steps)
+        rows = [
+            ("three_steps", "", [click(steps)] * 3, "4", False, 3),
+            ("a_typed_level", "", [typed("Status.LV", "12")], "12", False, 1),
+            ("a_step_and_a_box", "", [click(steps), click('[data-key="Bonus5.Hell"]')], "2", True,
+             2),
+            ("steps_and_undo", "", [click(steps), click(steps), undo_key], "2", False, 1),
+            # A click given by a script (an assistive tool's, say) is kept too.
+            ("scripted_clicks", "", [scripted_click(steps)] * 2, "3", False, 2),
+            # Loading the address's build may count as a step of its own.
+            ("steps_on_an_address_build", lv7, [click(steps)] * 2, "9", False, None),
+        ]
+        d = self.driver
+        for name, fragment, actions, level, box, undo in rows:
+            with self.subTest(case=name):
+                with self.on_new_document(self.HOLD):
+                    d.get("about:blank")
+                    d.get(self.url + (f"#{fragment}" if fragment else ""))
+                    WebDriverWait(d, 10).until(lambda d: d.execute_script(
+                        "return document.readyState === 'complete' && !!window.releaseCore"))
+                    for act in actions:
+                        act()
+                    self.assertIsNone(d.execute_script(
+                        "return document.documentElement.dataset.ready || null"))
+                    d.execute_script("window.releaseCore()")
+                    WebDriverWait(d, 20).until(lambda d: d.execute_script(
+                        "return document.documentElement.dataset.ready === 'true'"))
+                view = d.execute_script("return window.orrinwickPage.view")
+                self.assertEqual((view["inputs"]["Status.LV"], view["inputs"]["Bonus5.Hell"]),
+                                 (level, box))
+                if undo is not None:
+                    self.assertEqual(view["undo"], undo)
+                self.assertEqual(self.captions()["Lbl_LV"], level)
+                self.assertIsNone(self.message())
+                self.assert_figures_match_tool()
 
 
 class NarrowTest(PageCase):
