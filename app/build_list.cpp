@@ -34,17 +34,6 @@ QString Q(const char* text) {
   return QString::fromUtf8(text);
 }
 
-// The figures a row shows, as the figure table has them: what tells builds
-// apart at a glance.
-std::vector<const Figure*> ListFigures() {
-  std::vector<const Figure*> figures;
-  for (const ControlId id :
-       {ControlId{Ctl::Lbl_Class}, ControlId{Ctl::Lbl_LV}, ControlId{Ctl::Lbl_LIFE},
-        ControlId{Ctl::Lbl_MANA}, ControlId{Ctl::Lbl_STAMINA}, ControlId{Ctl::Lbl_Heal}})
-    figures.push_back(FindFigure(id));
-  return figures;
-}
-
 // A refusal on one line, for a cell.
 std::string OneLine(std::string text) {
   for (char& c : text)

@@ -64,6 +64,15 @@ const Figure* FindFigure(ControlId id) {
   return nullptr;
 }
 
+std::vector<const Figure*> ListFigures() {
+  std::vector<const Figure*> figures;
+  for (const ControlId id :
+       {ControlId{Ctl::Lbl_Class}, ControlId{Ctl::Lbl_LV}, ControlId{Ctl::Lbl_LIFE},
+        ControlId{Ctl::Lbl_MANA}, ControlId{Ctl::Lbl_STAMINA}, ControlId{Ctl::Lbl_Heal}})
+    figures.push_back(FindFigure(id));
+  return figures;
+}
+
 std::string RowWord(const Figure& figure) {
   const Figure* owner = FindFigure(figure.row);
   std::string word;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/sheet.h"
 
@@ -69,6 +70,11 @@ std::span<const Figure> Figures();
 // The figure a caption or box shows, or a bar steps; nullptr for any other
 // control.
 const Figure* FindFigure(ControlId id);
+
+// The figures that tell builds apart at a glance, for a list of builds (the
+// window's build list, the page's): class, level, LIFE, MANA, STAMINA,
+// ManaHeal /s.
+std::vector<const Figure*> ListFigures();
 
 // The word of the figure's row: "LIFE" for both Lbl_LIFE and Lbl_RealLife,
 // "追加 Mana" for the flat and the percentage bonus alike.

@@ -29,15 +29,6 @@ std::vector<BoxInput> BoxInputs() {
   return boxes;
 }
 
-std::vector<const Figure*> ListFigures() {
-  std::vector<const Figure*> figures;
-  for (const ControlId id :
-       {ControlId{Ctl::Lbl_Class}, ControlId{Ctl::Lbl_LV}, ControlId{Ctl::Lbl_LIFE},
-        ControlId{Ctl::Lbl_MANA}, ControlId{Ctl::Lbl_STAMINA}, ControlId{Ctl::Lbl_Heal}})
-    figures.push_back(FindFigure(id));
-  return figures;
-}
-
 bool HigherIsBetter(const Figure& figure) {
   return figure.kind == FigureKind::Derived || figure.kind == FigureKind::Bonus;
 }

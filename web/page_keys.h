@@ -30,11 +30,6 @@ struct BoxInput {
 };
 std::vector<BoxInput> BoxInputs();
 
-// The figures a row of the page's build list shows, as the figure table has
-// them: what tells builds apart at a glance (class, level, LIFE, MANA,
-// STAMINA, ManaHeal /s).
-std::vector<const Figure*> ListFigures();
-
 // Whether builds set side by side mark the highest of a figure as the best:
 // the figures worked out from a build and the equipment bonuses, where more
 // is better. The class, the level, the unspent points and the boxes are
