@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <random>
 #include <string>
 
 #include "charfile/build_code.h"
@@ -471,6 +472,92 @@ TEST(PageCoreTest, AListedCodeOpensAsOneUndoStep) {
   EXPECT_EQ(opened["captions"]["Lbl_LV"], "20");
   EXPECT_EQ(opened["undo"], 3);
   EXPECT_EQ(Call(R"({"op":"undo"})")["view"]["captions"]["Lbl_LV"], "5");
+}
+
+// Thousands of requests drawn at random from every operation, with members
+// of the right and of the wrong types, in any order: the binding answers
+// each with an object, a refused request changes nothing, and the build
+// stays one the core can show (its view and its undo count hold together).
+TEST(PageCoreTest, AnySequenceOfRequestsKeepsThePageWhole) {
+  std::mt19937 random(20270104);
+  const auto pick = [&random](const std::vector<json>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+  };
+  const std::vector<json> values = {
+      nullptr,
+      true,
+      false,
+      0,
+      1,
+      2,
+      -1,
+      5,
+      99,
+      100,
+      32767,
+      70000,
+      2.5,
+      "",
+      "1",
+      "20",
+      "RWK1-",
+      "HScr_LV",
+      "Chk_Bonus.0",
+      "Status.LV",
+      json::array(),
+      json::object(),
+      json::array({0, 0, 0, 0, 0, 0}),
+      json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})};
+  const std::vector<json> ops = {"step",    "begin", "end",  "level",  "box",     "class", "entry",
+                                 "code",    "load",  "save", "undo",   "redo",    "pin",   "unpin",
+                                 "explain", "plan",  "link", "builds", "setlink", "view",  "fly"};
+  const std::vector<json> members = {"bar",  "up",    "value",  "box",    "index",  "fields",
+                                     "text", "name",  "figure", "order",  "boxes",  "load",
+                                     "code", "codes", "base",   "builds", "preview"};
+  const std::vector<json> bars = {"HScr_LV", "HScr_Class", "HScr_Status.0", "HScr_Enchant.2",
+                                  "HScr_ManaHeal"};
+  Start();
+  std::string code = Call(R"({"op":"view"})")["view"]["code"];
+  for (int n = 0; n < 3000; ++n) {
+    json req = {{"op", pick(ops)}};
+    // Mostly requests of a sensible shape, some of any.
+    if (std::uniform_int_distribution<int>(0, 3)(random) != 0) {
+      const std::string op = req["op"];
+      if (op == "step") req.update({{"bar", pick(bars)}, {"up", pick({true, false})}});
+      if (op == "begin") req["bar"] = pick(bars);
+      if (op == "level") req["value"] = std::uniform_int_distribution<int>(-2, 102)(random);
+      if (op == "box")
+        req.update({{"box", pick({"Chk_Bonus.0", "Chk_Life.2"})}, {"value", pick({0, 1})}});
+      if (op == "class") req["index"] = std::uniform_int_distribution<int>(0, 4)(random);
+      if (op == "entry")
+        req["fields"] = {{pick({"Status.LV", "Status.STR", "Equip.AddLife", "Build.Name"}),
+                          pick({"1", "20", "150", "500", "+3", "", "x", "１５"})}};
+      if (op == "code" || op == "link")
+        req["text"] = pick({json(code), json("%"), json("set;" + code)});
+      if (op == "plan")
+        req.update({{"order", pick({"STR=60, VIT=*", "LUK=5", ""})},
+                    {"boxes", json::array({0, 20, nullptr, 0, 0, 99})}});
+      if (op == "builds") req["codes"] = json::array({code, "RWK1-AAAA"});
+      if (op == "pin" && std::uniform_int_distribution<int>(0, 1)(random)) req["code"] = code;
+    } else {
+      for (int m = std::uniform_int_distribution<int>(0, 3)(random); m > 0; --m)
+        req[pick(members).get<std::string>()] = pick(values);
+    }
+    const json before = Call(R"({"op":"view"})")["view"];
+    const json answer = Call(req.dump());
+    ASSERT_TRUE(answer.contains("ok")) << req.dump();
+    ASSERT_TRUE(answer.contains("view")) << req.dump();
+    const json& view = answer["view"];
+    ASSERT_TRUE(view["captions"].is_object()) << req.dump();
+    ASSERT_GE(view["undo"].get<int>(), 0);
+    if (answer["ok"] == false && answer.contains("changed")) {
+      // A request refused as a request changed nothing; a refused load or
+      // code changed nothing of the build either.
+      EXPECT_EQ(view["captions"], before["captions"]) << req.dump();
+      EXPECT_EQ(view["undo"], before["undo"]) << req.dump();
+    }
+    code = view["code"];
+  }
 }
 
 }  // namespace
