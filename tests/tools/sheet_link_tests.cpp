@@ -49,14 +49,11 @@ std::string CharFile(int klass, int lv, int vit, const std::string& add_life, in
          "\nNightMare=0\nHell=1\n[Life20]\nNormal=1\nNightMare=0\nHell=0\n";
 }
 
-class LinkToolTest : public ::testing::Test {
+class LinkToolTest : public ToolFolderTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "orrinwick-link-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    settings_ = (dir_ / "classes.ini").string();
-    WriteBytes(settings_, kSettings);
+    MakeFolder("orrinwick-link", kSettings);
+    if (HasFatalFailure()) return;
     files_ = {File("a.st", CharFile(0, 10, 4, "0", 0)), File("b.st", CharFile(1, 22, 6, "+10", 1)),
               File("c.st", CharFile(0, 40, 30, "-3", 1))};
     for (const std::string& f : files_) {
@@ -64,16 +61,6 @@ class LinkToolTest : public ::testing::Test {
       ASSERT_EQ(o.status, 0) << o.err;
       codes_.push_back(o.out.substr(0, o.out.find('\n')));
     }
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string File(const std::string& name, const std::string& text) {
-    const std::string p = (dir_ / name).string();
-    WriteBytes(p, text);
-    return p;
   }
 
   // Runs the tool with the test's settings, standard output and standard
@@ -94,8 +81,6 @@ class LinkToolTest : public ::testing::Test {
     return text;
   }
 
-  fs::path dir_;
-  std::string settings_;
   std::vector<std::string> files_;
   std::vector<std::string> codes_;
 };

@@ -57,24 +57,11 @@ std::string CharFile(int klass, const std::string& equip, const std::string& box
          "\n[Status]\nLV=17\nSTR=3\nDEX=0\nVIT=9\nENE=2\n[Equip]\n" + equip + boxes;
 }
 
-class PlanToolTest : public ::testing::Test {
+class PlanToolTest : public ToolFolderTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "orrinwick-plan-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    settings_ = (dir_ / "classes.ini").string();
-    WriteBytes(settings_, kSettings);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string File(const std::string& name, const std::string& text) {
-    const std::string p = (dir_ / name).string();
-    WriteBytes(p, text);
-    return p;
+    MakeFolder("orrinwick-plan", kSettings);
+    if (HasFatalFailure()) return;
   }
 
   // Runs a program with standard output and standard error to files.
@@ -111,9 +98,6 @@ class PlanToolTest : public ::testing::Test {
     return PlanLevels(sheet, o.value_or(SpendingOrder{}),
                       boxes ? *boxes : BoxLevelsOf(sheet.State()), quiet);
   }
-
-  fs::path dir_;
-  std::string settings_;
 };
 
 struct PlanFileCase {

@@ -68,28 +68,15 @@ std::string CharFile(int klass, int lv, const std::string& add_life, int vit, in
          "\nNightMare=0\nHell=0\n[Life20]\nNormal=1\nNightMare=0\nHell=0\n";
 }
 
-class SheetToolTest : public ::testing::Test {
+class SheetToolTest : public ToolFolderTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "orrinwick-tool-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    settings_ = (dir_ / "classes.ini").string();
-    WriteBytes(settings_, kSettings);
+    MakeFolder("orrinwick-tool", kSettings);
+    if (HasFatalFailure()) return;
     a_ = File("a.st", CharFile(0, 10, "0", 4, 0));
     b_ = File("霧.st", CharFile(1, 22, "+10", 6, 1));
     c_ = File("c.st", CharFile(2, 5, "-3", 0, 0));
     bad_ = File("bad.st", "[Other]\nkey=1\n");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string File(const std::string& name, const std::string& text) {
-    const std::string p = (dir_ / name).string();
-    WriteBytes(p, text);
-    return p;
   }
 
   // Runs exe (the built tool unless told) with standard output to out_path
@@ -113,8 +100,7 @@ class SheetToolTest : public ::testing::Test {
     return sheet.Snapshot();
   }
 
-  fs::path dir_;
-  std::string settings_, a_, b_, c_, bad_;
+  std::string a_, b_, c_, bad_;
 };
 
 // The row of the plain table that starts with `label`.

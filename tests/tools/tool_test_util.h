@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "profile/notifier.h"
@@ -30,6 +32,33 @@ struct Output {
   int status = -1;
   std::string out;
   std::string err;
+};
+
+// A test with a scratch folder of its own, holding its settings file as
+// classes.ini, removed with everything in it afterwards.
+class ToolFolderTest : public ::testing::Test {
+ protected:
+  // Makes the folder (its name begins with `prefix`) and writes `settings`.
+  void MakeFolder(const char* prefix, const std::string& settings) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    settings_ = (dir_ / "classes.ini").string();
+    testing::WriteBytes(settings_, settings);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  // A file of the folder with `text` in it; its path.
+  std::string File(const std::string& name, const std::string& text) {
+    const std::string p = (dir_ / name).string();
+    testing::WriteBytes(p, text);
+    return p;
+  }
+
+  std::filesystem::path dir_;
+  std::string settings_;
 };
 
 // Runs argv[0] (looked up on PATH when it names no folder) with no standard
