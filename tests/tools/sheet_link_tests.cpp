@@ -28,18 +28,11 @@ using testing::ReadBytes;
 using testing::WriteBytes;
 using namespace tool_testing;
 
-constexpr const char* kSettings =
-    "[Class]\n"
-    "Class-00=Thornwarden\n"
-    "Class-01=霧の術者\n"
-    "[Thornwarden]\n"
-    "StartSTR=20\nStartDEX=15\nStartVIT=25\nStartENE=10\n"
-    "StartSTAM=90\nStartLIFE=60\nStartMANA=12\n"
-    "UpSTAM=1\nUpLIFE=2.5\nUpMANA=1\nVIT2STAM=1\nVIT2LIFE=3\nENE2MANA=1.5\n"
-    "[霧の術者]\n"
-    "StartSTR=10\nStartDEX=20\nStartVIT=15\nStartENE=30\n"
-    "StartSTAM=70\nStartLIFE=40\nStartMANA=35\n"
-    "UpSTAM=1\nUpLIFE=1.5\nUpMANA=2\nVIT2STAM=1\nVIT2LIFE=2\nENE2MANA=2\n";
+const std::string kSettings = std::string(
+                                  "[Class]\n"
+                                  "Class-00=Thornwarden\n"
+                                  "Class-01=霧の術者\n") +
+                              kTwoClasses;
 
 std::string CharFile(int klass, int lv, int vit, const std::string& add_life, int normal_box) {
   return "[Quillmarsh]\nVersion=1\n[Class]\nClass=" + std::to_string(klass) +

@@ -22,6 +22,18 @@
 
 namespace orrinwick::tool_testing {
 
+// The two invented classes every tool test's settings file holds, as their
+// sections: Thornwarden (ASCII) and 霧の術者 (a Japanese name).
+inline constexpr const char* kTwoClasses =
+    "[Thornwarden]\n"
+    "StartSTR=20\nStartDEX=15\nStartVIT=25\nStartENE=10\n"
+    "StartSTAM=90\nStartLIFE=60\nStartMANA=12\n"
+    "UpSTAM=1\nUpLIFE=2.5\nUpMANA=1\nVIT2STAM=1\nVIT2LIFE=3\nENE2MANA=1.5\n"
+    "[霧の術者]\n"
+    "StartSTR=10\nStartDEX=20\nStartVIT=15\nStartENE=30\n"
+    "StartSTAM=70\nStartLIFE=40\nStartMANA=35\n"
+    "UpSTAM=1\nUpLIFE=1.5\nUpMANA=2\nVIT2STAM=1\nVIT2LIFE=2\nENE2MANA=2\n";
+
 class Quiet final : public Notifier {
  public:
   void Notify(const std::string&, const std::string&) override {}
