@@ -173,6 +173,15 @@ ENE2MANA=3.5
 """
 
 
+def emulate_phone(driver):
+    """A phone's screen (390 x 844 CSS px) and touch, through the DevTools
+    protocol's device and touch emulation."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": True, "maxTouchPoints": 5})
+
+
 class PageCase(unittest.TestCase):
     width, height = 1280, 800
 
@@ -990,10 +999,7 @@ class PhoneTest(PageCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
-        cls.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                   {"enabled": True, "maxTouchPoints": 5})
+        emulate_phone(cls.driver)
 
     def rect(self, selector):
         return self.driver.execute_script(
@@ -2018,10 +2024,7 @@ class BuildListPhoneTest(BuildListCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
-        cls.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                   {"enabled": True, "maxTouchPoints": 5})
+        emulate_phone(cls.driver)
 
     # A finger's tap, as the phone's tests tap.
     rect = PhoneTest.rect
