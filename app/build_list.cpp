@@ -1,4 +1,5 @@
 #include "app/build_list.h"
+#include "app/qt_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -26,13 +27,6 @@
 
 namespace orrinwick {
 namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-QString Q(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 // A refusal on one line, for a cell.
 std::string OneLine(std::string text) {

@@ -13,15 +13,12 @@
 #include <cmath>
 
 #include "app/plan_chart.h"
+#include "app/qt_text.h"
 #include "rules/level_range.h"
 #include "texts/feature_texts.h"
 
 namespace orrinwick {
 namespace {
-
-QString Q(const char* s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr const char* kSeriesNames[3] = {texts::kPlanLifeSeries, texts::kPlanManaSeries,
                                          texts::kPlanStaminaSeries};

@@ -1,4 +1,5 @@
 #include "app/plan_window.h"
+#include "app/qt_text.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -32,13 +33,6 @@
 
 namespace orrinwick {
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-QString Q(const char* s) {
-  return QString::fromUtf8(s);
-}
 
 // The build's values that a plan reads: everything but its level, its points
 // and its boxes, which are the plan's.
