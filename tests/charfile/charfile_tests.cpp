@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "profile/file_ops.h"
 #include "rules/class_table.h"
 #include "rules/numbers.h"
@@ -29,6 +30,7 @@ namespace orrinwick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AsNobody;
 using testing::Box;
 using testing::ReadBytes;
 using testing::RecordingNotifier;
@@ -837,38 +839,6 @@ void PrintTo(const PlantCase& c, std::ostream* os) {
 }
 
 class PlantedCopyTest : public CharFileTest, public ::testing::WithParamInterface<PlantCase> {};
-
-// Runs body in a child that has become nobody:nogroup with no other groups;
-// what it returns, or why it could not run.
-std::string AsNobody(const std::function<std::string()>& body) {
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) return "no user nobody";
-  const uid_t uid = nobody->pw_uid;
-  const gid_t gid = nobody->pw_gid;
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out = "cannot become nobody";
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-        ::setresuid(uid, uid, uid) == 0) {
-      out = body();
-    }
-    if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string got;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
-  return got;
-}
 
 TEST_P(PlantedCopyTest, FileLoadsAndTheStrangerIsNamedAndKept) {
   const PlantCase& c = GetParam();

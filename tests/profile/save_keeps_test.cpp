@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 
+#include "as_nobody.h"
 #include "profile_test_support.h"
 
 namespace orrinwick::profile_test {
@@ -148,31 +149,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveNoPermission, ::testing::ValuesIn(kUnwritabl
 // Runs save in a child that has become nobody:nogroup with no other groups;
 // gives the reason of a failed save, "ok" for one that went through.
 std::string SaveAsNobody(const std::function<WriteResult()>& save) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out = "cannot become nobody";
-    if (::setgroups(0, nullptr) == 0 &&
-        ::setresgid(GidOf("nogroup"), GidOf("nogroup"), GidOf("nogroup")) == 0 &&
-        ::setresuid(UidOf("nobody"), UidOf("nobody"), UidOf("nobody")) == 0) {
-      const WriteResult r = save();
-      out = r.ok ? "ok" : r.reason;
-    }
-    if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string got;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
-  return got;
+  return testing::AsNobody([&save] {
+    const WriteResult r = save();
+    return r.ok ? std::string("ok") : r.reason;
+  });
 }
 
 struct OwnerCase {
