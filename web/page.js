@@ -342,21 +342,6 @@ class Page {
     window.addEventListener('hashchange', () => this.OpenAddress());
   }
 
-  // Every number field and box as typed, for the entry check.
-  Fields() {
-    const fields = {};
-    for (const [key, input] of this.inputs) {
-      if (input.tagName === 'SELECT') {
-        fields[key] = input.selectedIndex;
-      } else if (input.type === 'checkbox') {
-        fields[key] = input.checked;
-      } else {
-        fields[key] = input.value;
-      }
-    }
-    return fields;
-  }
-
   // Up and Down (Page Up and Down) step a number field as its ◀ ▶ do: one
   // undo step a press, and one a held run of repeats.
   FieldKey(input, e) {
@@ -722,7 +707,6 @@ class Page {
         this.inputs.get(key).removeAttribute('aria-describedby');
       }
     }
-    this.refused = null;
     if (!refusal) {
       this.announced = null;
       return;
@@ -744,7 +728,6 @@ class Page {
       this.announce.textContent = refusal.text;
     }
     this.HideTip(input);
-    this.refused = refusal.key;
   }
 
   // A fault of the page's own script: said in a box, and the sheet shown
