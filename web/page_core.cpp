@@ -244,24 +244,11 @@ class Page {
           m.ok() ? TypedEntry(*fields, build_->sheet.State()) : std::nullopt;
       if (!e) return false;
       Entry(*e, *preview, out);
-    } else if (op == "code") {
-      // A link as the address holds it: the build's code, and the tag of
-      // the class table it was made under. A set is not loaded: the page
-      // offers its builds to the build list ("builds").
-      if (const std::optional<std::string> text = m.Text("text")) {
-        const LinkRead link = ReadLink(*text);
-        if (link.set) {
-          out.Member("set", true);
-          return true;
-        }
-        if (link.builds.empty()) return editor.LoadCode(*text).ok;
-        const LinkedBuild& b = link.builds.front().build;
-        const bool ok = editor.LoadCode(b.code).ok;
-        // Made under other settings: the class index reads under these.
-        if (ok && b.classes != SettingsTag())
-          out.Member("otherSettings", b.classes.empty() ? std::string("sample") : b.classes);
-        return ok;
-      }
+    } else if (op == "code" || op == "link") {
+      // A code, or a link as the address holds it (the build's code, its
+      // plan, the tag of the class table it was made under, or a set of
+      // builds, which is offered to the build list and not loaded).
+      if (const std::optional<std::string> text = m.Text("text")) return Link(*text, out);
     } else if (op == "load") {
       const std::optional<std::string> name = m.Text("name");
       // A file the browser could not read: its reason instead of bytes.
@@ -300,8 +287,6 @@ class Page {
         Explain(*key, out.Key("breakdown"));
     } else if (op == "plan") {
       return Plan(req, out);
-    } else if (op == "link") {
-      if (const std::optional<std::string> text = m.Text("text")) return Link(*text, out);
     } else if (op != "view") {
       return false;
     }
