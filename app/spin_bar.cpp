@@ -70,7 +70,7 @@ QScrollBar* MakeSpinBar(QWidget* parent, QStyle* style) {
 QScrollBar* MakeLevelBar(QWidget* parent, QStyle* style) {
   QScrollBar* bar = MakeBar(new LevelBar(Qt::Horizontal, parent), style);
   bar->setRange(kLowestLevel, kHighestLevel);
-  bar->setPageStep(5);
+  bar->setPageStep(kLevelPageStep);
   bar->setValue(1);
   // A dragged thumb changes the level once, where it is dropped.
   bar->setTracking(false);

@@ -1,5 +1,6 @@
 #include "charfile/build_editor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "charfile/build_code.h"
@@ -46,6 +47,12 @@ bool BuildEditor::Step(ControlId bar, bool up) {
     return IsLevel(level) && SetControl(bar, static_cast<int16_t>(level));
   }
   return SetControl(bar, up ? kSpinUp : kSpinDown);
+}
+
+bool BuildEditor::PageStep(ControlId bar, bool up) {
+  if (bar.ctl != Ctl::HScr_LV) return Step(bar, up);
+  const int level = sheet_.Value(bar) + (up ? kLevelPageStep : -kLevelPageStep);
+  return SetLevel(std::clamp(level, kLowestLevel, kHighestLevel));
 }
 
 bool BuildEditor::SetLevel(int level) {

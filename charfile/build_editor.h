@@ -48,6 +48,9 @@ class BuildEditor {
   // level bar one level within the level range (no move past its ends), the
   // class bar one class.
   bool Step(ControlId bar, bool up);
+  // Page Up or Page Down on a bar: the level bar kLevelPageStep levels,
+  // stopping at the range's ends; a spin bar one step, as its arrows.
+  bool PageStep(ControlId bar, bool up);
   // The level bar moved to `level`; a level outside the range is no move.
   bool SetLevel(int level);
   // A class chosen from the list: the class bar stepped to it, each step the

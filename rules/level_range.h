@@ -7,6 +7,9 @@ namespace orrinwick {
 
 inline constexpr int kLowestLevel = 1;
 inline constexpr int kHighestLevel = 99;
+// Page Up and Page Down move the level bar this many levels, stopping at
+// the range's ends.
+inline constexpr int kLevelPageStep = 5;
 
 constexpr bool IsLevel(int level) {
   return level >= kLowestLevel && level <= kHighestLevel;

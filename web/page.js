@@ -356,15 +356,7 @@ class Page {
       this.core.call('begin', {bar});
       this.keyRun = bar;
     }
-    let answer;
-    if (bar === 'HScr_LV' && e.key.startsWith('Page')) {
-      // The level bar's page step, stopping at the range's ends.
-      const [lowest, highest] = this.meta.levels;
-      const level = Math.min(highest, Math.max(lowest, this.view.values.HScr_LV + (up ? 5 : -5)));
-      answer = this.core.call('level', {value: level});
-    } else {
-      answer = this.core.call('step', {bar, up});
-    }
+    const answer = this.core.call('step', {bar, up, page: e.key.startsWith('Page')});
     this.Apply(answer);
     input.select();
   }

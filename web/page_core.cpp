@@ -219,7 +219,16 @@ class Page {
     if (op == "step") {
       const std::optional<ControlId> bar = m.Control("bar", IsBar);
       const std::optional<bool> up = m.Flag("up");
-      if (m.ok()) editor.Step(*bar, *up);
+      // Page Up and Down: the bar's page step.
+      const std::optional<bool> page =
+          req.Find("page") != nullptr ? m.Flag("page") : std::optional<bool>(false);
+      if (m.ok()) {
+        if (*page) {
+          editor.PageStep(*bar, *up);
+        } else {
+          editor.Step(*bar, *up);
+        }
+      }
     } else if (op == "begin") {
       // A held arrow or key: its steps until "end" are one undo step.
       if (const std::optional<ControlId> bar = m.Control("bar", IsBar)) editor.BeginRun(*bar);

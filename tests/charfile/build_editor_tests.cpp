@@ -124,6 +124,13 @@ TEST(BuildEditorTest, OperationsSayWhetherTheBuildChanged) {
   EXPECT_FALSE(e.SetLevel(kLowestLevel - 1));
   EXPECT_TRUE(e.SetLevel(kHighestLevel));
   EXPECT_FALSE(e.Step({Ctl::HScr_LV}, true));  // the bar's end
+  EXPECT_FALSE(e.PageStep({Ctl::HScr_LV}, true));
+  EXPECT_TRUE(e.PageStep({Ctl::HScr_LV}, false));
+  EXPECT_EQ(e.State().Lbl_LV, "94");
+  EXPECT_TRUE(e.SetLevel(kLowestLevel + 2));
+  EXPECT_TRUE(e.PageStep({Ctl::HScr_LV}, false));  // stops at the range's end
+  EXPECT_EQ(e.State().Lbl_LV, "1");
+  EXPECT_TRUE(e.SetLevel(kHighestLevel));
   EXPECT_TRUE(e.SelectClass(1));
   EXPECT_EQ(e.State().ClassIndex, 1);
   EXPECT_TRUE(e.SelectClass(400));  // the end of the list

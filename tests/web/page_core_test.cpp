@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddRequest{"LevelFraction", R"({"op":"level","value":5.5})"},
         OddRequest{"StepMissingUp", R"({"op":"step","bar":"HScr_LV"})"},
         OddRequest{"StepUpNotAFlag", R"({"op":"step","bar":"HScr_LV","up":1})"},
+        OddRequest{"StepPageNotAFlag", R"({"op":"step","bar":"HScr_LV","up":true,"page":1})"},
         OddRequest{"BoxMissingValue", R"({"op":"box","box":"Chk_Bonus.0"})"},
         OddRequest{"BoxValueTwo", R"({"op":"box","box":"Chk_Bonus.0","value":2})"},
         OddRequest{"BoxValueFlag", R"({"op":"box","box":"Chk_Bonus.0","value":false})"},
